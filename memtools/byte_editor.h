@@ -1,0 +1,5 @@
+#pragma once
+
+namespace byte_editor {
+void Main();
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+namespace memory_viewer {
+void Main();
+}

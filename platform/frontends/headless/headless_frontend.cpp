@@ -1,0 +1,174 @@
+#include "platform/frontends/headless/headless_frontend.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/frontends/headless/key_script.h"
+#include "platform/frontends/headless/png.h"
+#include "platform/machine/machine.h"
+#include "platform/render/raster.h"
+#include "platform/runtime/session.h"
+#include "platform/sound/wav_recorder.h"
+
+namespace pc89 {
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    if (f) std::fclose(f);
+    return false;
+  }
+  return true;
+}
+
+std::string DirOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+class HeadlessFrontend final : public Frontend {
+ public:
+  HeadlessFrontend(const RunOptions& options, std::vector<ScriptItem> script)
+      : options_(options),
+        script_(std::move(script)),
+        max_us_(static_cast<int64_t>(std::llround(options.max_time * 1e6))),
+        snap_dir_(DirOf(options.screen_text)) {}
+
+  ~HeadlessFrontend() override {
+    if (sound_log_) std::fclose(sound_log_);
+  }
+
+  bool Start(Machine& m, std::string& error) override {
+    if (!options_.sound_log.empty()) {
+      sound_log_ = std::fopen(options_.sound_log.c_str(), "w");
+      if (!sound_log_) {
+        error = "cannot write " + options_.sound_log + ": " + std::strerror(errno);
+        return false;
+      }
+    }
+    if (!options_.wav.empty() && !wav_.Open(options_.wav, error)) return false;
+    m.speaker.SetListener([this](const ToneChange& c) {
+      if (sound_log_) std::fprintf(sound_log_, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
+      if (!options_.wav.empty()) wav_.Change(c);
+    });
+    return true;
+  }
+
+  int Finish(Machine& m, int exit_code) override {
+    std::string error;
+    bool ok = true;
+    if (!options_.screen_text.empty()) ok &= WriteFile(options_.screen_text, ScreenText(m), error);
+    if (!options_.screen_attrs.empty()) ok &= WriteFile(options_.screen_attrs, ScreenAttrs(m), error);
+    if (!options_.screen_png.empty()) {
+      Frame f;
+      RenderFrame(m, f);
+      ok &= WritePng(options_.screen_png, f, error);
+    }
+    if (sound_log_) {
+      ok &= std::fclose(sound_log_) == 0;
+      sound_log_ = nullptr;
+    }
+    if (!options_.wav.empty()) ok &= wav_.Close(m.clock.Now(), error);
+    if (!ok) {
+      std::fprintf(stderr, "pc89: %s\n", error.empty() ? "cannot write the outputs" : error.c_str());
+      return exit_code == 0 ? 1 : exit_code;
+    }
+    return exit_code;
+  }
+
+  void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
+    const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
+    for (;;) {
+      Process(m, kind != WaitKind::kPace);
+      if (m.break_pending) return;
+      if (wants_key && m.keyboard.HasKey()) return;
+      const int64_t now = m.clock.Now();
+      if (now >= deadline) return;
+      // Waiting for a key that will never come.
+      if (wants_key && next_ >= script_.size()) throw RunStopped{};
+      const int64_t target = std::min(deadline, NextEventTime(m));
+      if (target == kForever) throw RunStopped{};
+      if (target > max_us_) {
+        m.clock.AdvanceTo(max_us_);
+        throw RunStopped{};
+      }
+      m.clock.AdvanceTo(target);
+    }
+  }
+
+  void Poll(Machine& m, PollKind kind) override {
+    if (m.clock.Now() > max_us_) throw RunStopped{};
+    if (kind == PollKind::kKeyboard) Process(m, true);
+  }
+
+ private:
+  // Carries out the script's items whose time has come: keys go into an
+  // empty BIOS buffer one at a time; snapshots wait for a wait of the program.
+  void Process(Machine& m, bool at_wait) {
+    while (next_ < script_.size()) {
+      const ScriptItem& item = script_[next_];
+      const int64_t now = m.clock.Now();
+      if (now < ready_at_) return;
+      switch (item.kind) {
+        case ScriptItem::kKey:
+          if (m.keyboard.HasKey()) return;
+          m.keyboard.Type(item.key);
+          break;
+        case ScriptItem::kBreak:
+          if (m.keyboard.HasKey()) return;
+          m.break_pending = true;
+          break;
+        case ScriptItem::kWait:
+          ready_at_ = now + item.wait_us;
+          break;
+        case ScriptItem::kSnap:
+          if (!at_wait || m.keyboard.HasKey()) return;
+          Snapshot(m, item.name);
+          break;
+      }
+      ++next_;
+    }
+  }
+
+  int64_t NextEventTime(const Machine& m) const {
+    if (next_ >= script_.size()) return kForever;
+    if (m.clock.Now() < ready_at_) return ready_at_;
+    // The next item waits for the program to read the keys it has.
+    return kForever;
+  }
+
+  void Snapshot(const Machine& m, const std::string& name) {
+    std::string error;
+    const std::string base = snap_dir_ + name;
+    bool ok = WriteFile(base + ".txt", ScreenText(m), error) && WriteFile(base + ".attrs", ScreenAttrs(m), error);
+    Frame f;
+    RenderFrame(m, f);
+    ok = ok && WritePng(base + ".png", f, error);
+    if (!ok) std::fprintf(stderr, "pc89: snapshot %s: %s\n", name.c_str(), error.c_str());
+  }
+
+  RunOptions options_;
+  std::vector<ScriptItem> script_;
+  size_t next_ = 0;
+  int64_t ready_at_ = 0;
+  int64_t max_us_;
+  std::string snap_dir_;
+  FILE* sound_log_ = nullptr;
+  WavRecorder wav_;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeHeadlessFrontend(const RunOptions& options, std::string& error) {
+  std::vector<ScriptItem> script;
+  if (!ParseKeyScript(options.keys, script, error)) return nullptr;
+  return std::make_unique<HeadlessFrontend>(options, std::move(script));
+}
+
+}  // namespace pc89

@@ -1,0 +1,34 @@
+// What a run is given on the command line (or by the environment for the
+// plain program executables).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc89 {
+
+struct RunOptions {
+  std::string frontend;  // empty: the default for where we run
+  double speed = 1.0;
+  std::optional<uint32_t> seed;
+  bool mute = false;
+  std::string wav;
+  std::string keys;
+  double max_time = 3600;
+  std::string screen_text, screen_attrs, screen_png, sound_log;
+};
+
+struct ParsedCommand {
+  RunOptions options;
+  std::string program;
+  bool help = false;
+  bool list = false;
+  bool version = false;
+};
+
+// Parses `pc89 [OPTIONS] PROGRAM`; false with a message naming the fault.
+bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error);
+std::string Usage();
+
+}  // namespace pc89

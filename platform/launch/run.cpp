@@ -1,0 +1,75 @@
+#include "platform/launch/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/frontends/frontend.h"
+#include "platform/runtime/crt.h"
+#include "platform/runtime/session.h"
+#include "platform/runtime/system.h"
+
+namespace pc89 {
+
+int RunProgram(ProgramMain main, const RunOptions& options) {
+  std::string error;
+  const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
+  std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
+  if (!frontend) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return 2;
+  }
+  auto session = std::make_unique<Session>();
+  session->fixed_seed = options.seed;
+  Machine& m = session->machine;
+  m.host = frontend.get();
+  if (!frontend->Start(m, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return 2;
+  }
+  SetCurrent(session.get());
+  int code = 0;
+  try {
+    SeedRandom(0);
+    InitConsole();
+    main();
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  } catch (const RunStopped&) {
+    code = 124;
+  } catch (const std::exception& e) {
+    frontend->Abort(m);
+    SetCurrent(nullptr);
+    std::fprintf(stderr, "pc89: %s\n", e.what());
+    return 70;
+  }
+  code = frontend->Finish(m, code);
+  SetCurrent(nullptr);
+  return code;
+}
+
+int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::printf("usage: %s\nTakes no arguments. Set PC89_FRONTEND to terminal, window or headless,\n"
+                  "or run pc89 [OPTIONS] %s for every option.\n", name, name);
+      return 0;
+    }
+    std::fprintf(stderr, "%s: takes no arguments; for options run: pc89 [OPTIONS] %s\n", name, name);
+    return 2;
+  }
+  RunOptions options;
+  if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
+    options.frontend = f;
+    if (options.frontend != "terminal" && options.frontend != "window" && options.frontend != "headless") {
+      std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose terminal, window or headless\n", name, f);
+      return 2;
+    }
+  }
+  return RunProgram(main, options);
+}
+
+}  // namespace pc89

@@ -1,0 +1,16 @@
+// Runs one program on a fresh machine in a front-end, from the start-up of
+// the run time to the front-end's end, and gives its exit status.
+#pragma once
+#include "platform/launch/options.h"
+
+namespace pc89 {
+
+using ProgramMain = void (*)();
+
+int RunProgram(ProgramMain main, const RunOptions& options);
+
+// The entry of a plain program executable: no arguments (but --help); the
+// front-end from PC89_FRONTEND or the default.
+int RunStandalone(const char* name, ProgramMain main, int argc, char** argv);
+
+}  // namespace pc89

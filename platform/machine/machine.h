@@ -1,0 +1,48 @@
+// The emulated PC: memory, the CGA, the keyboard, the speaker and the clock,
+// and the BIOS that serves them. It does no host I/O: a front-end feeds it
+// keys and time and shows what is in video memory.
+#pragma once
+#include <cstdint>
+
+#include "platform/machine/bios.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/host.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/speaker.h"
+#include "platform/machine/video.h"
+
+namespace pc89 {
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Clock clock;
+  Memory memory{clock};
+  Video video{memory};
+  Keyboard keyboard{memory};
+  Speaker speaker;
+
+  Host* host = nullptr;
+  // Set by a front-end on Ctrl-Break; the runtime acts on it.
+  bool break_pending = false;
+  // Bumped by every operation of the program that is not a keyboard poll, so
+  // that a poll loop doing nothing else can be told from one that works.
+  uint64_t activity = 0;
+  uint64_t last_empty_poll_activity = ~0ull;
+
+  void Wait(int64_t deadline, WaitKind kind) { host->Wait(*this, deadline, kind); }
+  void Poll(PollKind kind) { host->Poll(*this, kind); }
+};
+
+// A host that does nothing: time never moves unless a caller moves it.
+class NullHost final : public Host {
+ public:
+  void Wait(Machine& m, int64_t deadline, WaitKind kind) override;
+  void Poll(Machine&, PollKind) override {}
+};
+
+}  // namespace pc89

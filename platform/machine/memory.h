@@ -1,0 +1,61 @@
+// The emulated PC's memory: 0x10FFF0 bytes reached by segment:offset, with
+// the map of a CGA PC. Nothing here ever touches host memory outside the array.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace pc89 {
+
+class Clock;
+
+inline constexpr uint32_t kMemorySize = 0x10FFF0;  // FFFF:FFFF + 1
+inline constexpr uint32_t kVramBase = 0xB8000;
+inline constexpr uint32_t kVramSize = 0x4000;
+inline constexpr uint32_t kRomBase = 0xF0000;
+inline constexpr uint32_t kBda = 0x400;
+
+// Absolute address of segment:offset, no wrap at 1 MB.
+constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return static_cast<uint32_t>(segment) * 16u + offset;
+}
+
+class Memory {
+ public:
+  explicit Memory(const Clock& clock);
+
+  // What the CPU sees: absent regions read FF, the ROM ignores writes, the
+  // video RAM is mirrored, the BIOS tick count is live.
+  uint8_t Read(uint32_t address) const;
+  void Write(uint32_t address, uint8_t value);
+  uint8_t Read(uint16_t segment, uint16_t offset) const { return Read(Linear(segment, offset)); }
+  void Write(uint16_t segment, uint16_t offset, uint8_t v) { Write(Linear(segment, offset), v); }
+
+  // The 16 KB of video RAM, for the video adapter and the front-ends.
+  uint8_t* Vram() { return &bytes_[kVramBase]; }
+  const uint8_t* Vram() const { return &bytes_[kVramBase]; }
+  // Bumped on every change to video RAM, so front-ends redraw only on change.
+  uint64_t vram_generation() const { return vram_generation_; }
+  void TouchVram() { ++vram_generation_; }
+
+  // Machine-internal access that bypasses the ROM's write protection.
+  uint8_t* Raw() { return bytes_.data(); }
+  const uint8_t* Raw() const { return bytes_.data(); }
+  void Poke16(uint32_t address, uint16_t v) {
+    bytes_[address] = static_cast<uint8_t>(v);
+    bytes_[address + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  uint16_t Peek16(uint32_t address) const {
+    return static_cast<uint16_t>(bytes_[address] | (bytes_[address + 1] << 8));
+  }
+
+ private:
+  uint32_t TicksNow() const;
+
+  const Clock& clock_;
+  // A program may write the tick count; it then counts on from the new value.
+  uint32_t tick_adjust_ = 0;
+  uint64_t vram_generation_ = 0;
+  std::array<uint8_t, kMemorySize> bytes_{};
+};
+
+}  // namespace pc89

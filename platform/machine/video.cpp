@@ -1,0 +1,138 @@
+#include "platform/machine/video.h"
+
+#include <cstring>
+
+#include "platform/machine/font.h"
+#include "platform/machine/memory.h"
+
+namespace pc89 {
+
+const std::array<Rgb, 16> kCgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+Video::Video(Memory& memory) : memory_(memory) { SetMode(3); }
+
+void Video::SetMode(int mode) {
+  mode_ = mode;
+  uint8_t* vram = memory_.Vram();
+  if (graphics()) {
+    std::memset(vram, 0, kVramSize);
+    color_select_ = 0;  // palette 0, black background
+  } else {
+    for (uint32_t i = 0; i < kVramSize; i += 2) {
+      vram[i] = ' ';
+      vram[i + 1] = 0x07;
+    }
+    color_select_ = 0;
+  }
+  cursor_col_ = cursor_row_ = 0;
+  marker_ = TurtleMarker{};
+  memory_.TouchVram();
+  ++generation_;
+  SyncBda();
+}
+
+void Video::SetColorSelect(uint8_t v) {
+  color_select_ = v & 0x3F;
+  ++generation_;
+  SyncBda();
+}
+
+void Video::SetCursor(int col, int row) {
+  if (col == cursor_col_ && row == cursor_row_) return;
+  cursor_col_ = col;
+  cursor_row_ = row;
+  ++generation_;
+  SyncBda();
+}
+
+void Video::SetCursorShape(uint8_t start, uint8_t end) {
+  cursor_start_ = start;
+  cursor_end_ = end;
+  ++generation_;
+  SyncBda();
+}
+
+uint8_t Video::Char(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2]; }
+uint8_t Video::Attr(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2 + 1]; }
+
+void Video::PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+  uint8_t* p = memory_.Vram() + (row * kTextCols + col) * 2;
+  if (p[0] == ch && p[1] == attr) return;
+  p[0] = ch;
+  p[1] = attr;
+  memory_.TouchVram();
+}
+
+namespace {
+inline uint32_t PixelByte(int x, int y) { return (y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2); }
+inline int PixelShift(int x) { return 6 - 2 * (x & 3); }
+}  // namespace
+
+uint8_t Video::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kGraphWidth || y >= kGraphHeight) return 0;
+  return (memory_.Vram()[PixelByte(x, y)] >> PixelShift(x)) & 3;
+}
+
+void Video::SetPixel(int x, int y, uint8_t color) {
+  if (x < 0 || y < 0 || x >= kGraphWidth || y >= kGraphHeight) return;
+  uint8_t& b = memory_.Vram()[PixelByte(x, y)];
+  const int s = PixelShift(x);
+  const uint8_t nb = static_cast<uint8_t>((b & ~(3 << s)) | ((color & 3) << s));
+  if (nb != b) {
+    b = nb;
+    memory_.TouchVram();
+  }
+}
+
+std::array<uint8_t, 4> Video::GraphicsColors() const {
+  const uint8_t bright = (color_select_ & 0x10) ? 8 : 0;
+  if (color_select_ & 0x20) return {static_cast<uint8_t>(color_select_ & 0x0F), static_cast<uint8_t>(3 | bright),
+                                    static_cast<uint8_t>(5 | bright), static_cast<uint8_t>(7 | bright)};
+  return {static_cast<uint8_t>(color_select_ & 0x0F), static_cast<uint8_t>(2 | bright),
+          static_cast<uint8_t>(4 | bright), static_cast<uint8_t>(6 | bright)};
+}
+
+void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
+  if (col < 0 || row < 0 || col >= 40 || row >= 25) return;
+  uint8_t* vram = memory_.Vram();
+  const uint8_t c = color & 3;
+  for (int gy = 0; gy < 8; ++gy) {
+    const int y = row * 8 + gy;
+    const uint8_t bits = kFont8x8[ch][gy];
+    // Two bytes hold the cell's eight pixels of this row.
+    uint16_t word = 0;
+    for (int gx = 0; gx < 8; ++gx)
+      if (bits & (0x80 >> gx)) word |= static_cast<uint16_t>(c << (14 - 2 * gx));
+    uint8_t* p = vram + PixelByte(col * 8, y);
+    const uint8_t hi = static_cast<uint8_t>(word >> 8), lo = static_cast<uint8_t>(word);
+    if (p[0] != hi || p[1] != lo) {
+      p[0] = hi;
+      p[1] = lo;
+      memory_.TouchVram();
+    }
+  }
+}
+
+void Video::SyncBda() {
+  uint8_t* m = memory_.Raw();
+  m[0x449] = static_cast<uint8_t>(mode_);
+  m[0x44A] = graphics() ? 40 : 80;
+  m[0x44B] = 0;
+  memory_.Poke16(0x44C, graphics() ? 0x4000 : 0x1000);  // page size
+  m[0x450] = static_cast<uint8_t>(cursor_col_);
+  m[0x451] = static_cast<uint8_t>(cursor_row_);
+  m[0x460] = cursor_end_;
+  m[0x461] = cursor_start_;
+  m[0x462] = 0;
+  memory_.Poke16(0x463, 0x3D4);
+  m[0x465] = graphics() ? 0x2A : 0x29;  // mode-select register value
+  m[0x466] = color_select_;
+  m[0x484] = 24;
+}
+
+}  // namespace pc89

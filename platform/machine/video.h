@@ -1,0 +1,87 @@
+// The CGA adapter: text mode 3 (80x25, character/attribute pairs at B800:0000)
+// and mode 4 (320x200 in four colours, 2-bit pixels, even rows at B800:0000,
+// odd rows at B800:2000, 80 bytes a row), the colour-select register, blink
+// and the cursor. Its state is mirrored into the BIOS data area.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace pc89 {
+
+class Memory;
+
+inline constexpr int kTextCols = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kGraphWidth = 320;
+inline constexpr int kGraphHeight = 200;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+// The standard CGA RGBI palette.
+extern const std::array<Rgb, 16> kCgaPalette;
+
+// Where a front-end draws the turtle marker over the frame. Never in VRAM.
+struct TurtleMarker {
+  bool visible = false;
+  double x = 0, y = 0;  // screen pixel, fractional
+  int heading = 0;      // degrees, 0 up, clockwise
+};
+
+class Video {
+ public:
+  explicit Video(Memory& memory);
+
+  int mode() const { return mode_; }
+  bool graphics() const { return mode_ == 4 || mode_ == 5; }
+  // Sets a mode and clears the screen, as int 10h function 0 does.
+  void SetMode(int mode);
+
+  // Colour-select register (port 3D9): bits 0-3 background (graphics) or
+  // border (text), bit 4 intensity, bit 5 palette.
+  uint8_t color_select() const { return color_select_; }
+  void SetColorSelect(uint8_t v);
+  bool blink_enabled() const { return blink_enabled_; }
+
+  // Cursor, 0-based column and row.
+  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return cursor_row_; }
+  void SetCursor(int col, int row);
+  // Scan lines of the cursor (start, end); start with bit 5 set hides it.
+  uint8_t cursor_start() const { return cursor_start_; }
+  uint8_t cursor_end() const { return cursor_end_; }
+  void SetCursorShape(uint8_t start, uint8_t end);
+
+  // Text mode cells.
+  uint8_t Char(int col, int row) const;
+  uint8_t Attr(int col, int row) const;
+  void PutCell(int col, int row, uint8_t ch, uint8_t attr);
+
+  // Mode 4 pixels; outside the screen reads 0 and writes nothing.
+  uint8_t Pixel(int x, int y) const;
+  void SetPixel(int x, int y, uint8_t color);
+  // The four colours of mode 4 as CGA palette indices.
+  std::array<uint8_t, 4> GraphicsColors() const;
+  // One 8x8 character cell of the graphics screen (column 0-39, row 0-24):
+  // the glyph in `color`, every other pixel in colour 0.
+  void DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color);
+
+  TurtleMarker& marker() { return marker_; }
+  const TurtleMarker& marker() const { return marker_; }
+  // Bumped whenever something a front-end shows changes outside VRAM.
+  uint64_t generation() const { return generation_; }
+
+ private:
+  void SyncBda();
+
+  Memory& memory_;
+  int mode_ = 3;
+  uint8_t color_select_ = 0;
+  bool blink_enabled_ = true;
+  int cursor_col_ = 0, cursor_row_ = 0;
+  uint8_t cursor_start_ = 6, cursor_end_ = 7;
+  TurtleMarker marker_;
+  uint64_t generation_ = 0;
+};
+
+}  // namespace pc89

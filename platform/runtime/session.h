@@ -1,0 +1,61 @@
+// The one running program's machine and the run time's own state. Programs
+// never see this: they call the console, graphics and system operations,
+// which act on the current session.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/machine/machine.h"
+#include "platform/runtime/graph_state.h"
+
+namespace pc89 {
+
+struct CrtState {
+  // Text window, 0-based and inclusive.
+  int win_left = 0, win_top = 0, win_right = kTextCols - 1, win_bottom = kTextRows - 1;
+  uint8_t text_attr = 0x07;
+  uint8_t norm_attr = 0x07;  // the start-up attribute
+  int last_mode = 3;
+  int pending_scan = -1;  // second code of an extended key, for the next ReadKey
+};
+
+// The console's standard input as a text file: one line at a time, ending in CR LF.
+struct InputState {
+  std::string line;
+  size_t pos = 0;
+};
+
+struct Session {
+  Machine machine;
+  CrtState crt;
+  InputState input;
+  GraphState graph;
+  uint64_t rng_state = 0;
+  uint64_t rng_inc = 1;
+  std::optional<uint32_t> fixed_seed;  // --seed: what Randomize takes instead of the clock
+  int64_t work_until = 0;              // real time: where the cost of work has taken us
+  bool breaking = false;               // writing "^C" on the way out
+};
+
+// The current session; there is exactly one while a program runs.
+Session& Current();
+void SetCurrent(Session* s);
+
+// Acts on a pending Ctrl-Break: writes "^C" and ends the program with 255.
+void CheckBreak();
+// Marks an operation of the program (not a keyboard poll) and checks Ctrl-Break.
+void Touch();
+// Work that takes `us` microseconds of emulated time on a PC of the day.
+void Work(int64_t us);
+
+// How a program ends: Halt, a run-time error, Ctrl-Break. Caught by the runner.
+struct ProgramExit {
+  int code;
+};
+// A headless run that has nothing more to do (the script ran out while the
+// program waits for a key, or the time limit passed). Exit status 124.
+struct RunStopped {};
+
+}  // namespace pc89

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The launcher as a user runs it: refusals before anything runs, exit codes.
+set -u
+pc89="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+expect() {  # expect STATUS TEXT-IN-STDERR -- ARGS...
+  local want="$1" says="$2"
+  shift 3
+  "$pc89" "$@" >"$tmp/out" 2>"$tmp/err"
+  local got=$?
+  if [[ $got -ne $want ]] || { [[ -n "$says" ]] && ! grep -qF -- "$says" "$tmp/err" "$tmp/out"; }; then
+    echo "FAIL: pc89 $* -> $got (want $want, '$says'):"; cat "$tmp/err"; fail=1
+  fi
+}
+expect 2 "unknown program 'doom'" -- --frontend headless doom
+expect 2 "unknown option '--fast'" -- --fast marquee
+expect 2 "unknown key <Entr>" -- --keys '<Entr>' marquee
+expect 2 "no program named" --
+expect 0 "turtle_demos" -- --list
+expect 0 "--screen-png" -- --help
+expect 124 "" -- --frontend headless --max-time 10 marquee
+"$pc89" --frontend headless --keys '<wait 80><Esc>' --screen-text "$tmp/s.txt" marquee
+[[ $? -eq 0 ]] || { echo "FAIL: marquee with ESC did not end with 0"; fail=1; }
+grep -q "NO ES UN VIRUS" <(cut -c75 "$tmp/s.txt" | tr -d '\n') || { echo "FAIL: right strip"; fail=1; }
+[[ $fail -eq 0 ]] && echo "launcher: all passed"
+exit $fail

@@ -1,0 +1,39 @@
+// pc89 [OPTIONS] PROGRAM: runs one of the programs with options.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/launch/options.h"
+#include "platform/launch/run.h"
+#include "tools/pc89/programs.h"
+
+int main(int argc, char** argv) {
+  using namespace pc89;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedCommand cmd;
+  std::string error;
+  if (!ParseCommandLine(args, cmd, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return 2;
+  }
+  if (cmd.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (cmd.version) {
+    std::puts("pc89 1.0");
+    return 0;
+  }
+  if (cmd.list) {
+    size_t n = 0;
+    const ProgramEntry* all = Programs(n);
+    for (size_t i = 0; i < n; ++i) std::printf("%-14s %s\n", all[i].name, all[i].what);
+    return 0;
+  }
+  const ProgramEntry* program = FindProgram(cmd.program);
+  if (!program) {
+    std::fprintf(stderr, "pc89: unknown program '%s' (see pc89 --list)\n", cmd.program.c_str());
+    return 2;
+  }
+  return RunProgram(program->main, cmd.options);
+}

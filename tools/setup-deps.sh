@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages pc89 needs, when it may (as root or
+# through sudo without a password); otherwise prints the one line to run.
+# Usage: tools/setup-deps.sh [build|check|bench|fuzz|web]...
+set -euo pipefail
+
+build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libncurses-dev libsdl2-dev console-data)
+check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool imagemagick sox)
+bench=(libbenchmark-dev)
+fuzz=(clang libclang-rt-14-dev)
+web=(emscripten nodejs npm chromium)
+
+want=("${build[@]}")
+for set in "$@"; do
+  case "$set" in
+    build) ;;
+    check) want+=("${check[@]}") ;;
+    bench) want+=("${bench[@]}") ;;
+    fuzz) want+=("${fuzz[@]}") ;;
+    web) want+=("${web[@]}") ;;
+    *) echo "setup-deps: unknown set '$set' (build, check, bench, fuzz, web)" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${want[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]]; then
+  sudo=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  sudo=(sudo)
+else
+  echo "pc89 needs these packages: ${missing[*]}" >&2
+  echo "Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null; then
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

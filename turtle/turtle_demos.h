@@ -1,0 +1,5 @@
+#pragma once
+
+namespace turtle_demos {
+void Main();
+}
