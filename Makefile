@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps build check demo sanitize clean
 
+-include mk/*.mk
+
 all: build
 
 deps:
