@@ -1,0 +1,24 @@
+// The speaker through the host's sound device, for the real-time front-ends
+// (terminal and window). Opening never fails the program: no device, or a
+// driver that will not open, is a one-line notice and silence.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/machine/speaker.h"
+
+namespace pc89 {
+
+class SpeakerOutput {
+ public:
+  virtual ~SpeakerOutput() = default;
+  // A tone change from the machine's speaker (called on the program's thread).
+  virtual void Change(const ToneChange& c) = 0;
+  // A notice for the user, once (empty when there is none): "no sound: ...".
+  virtual std::string TakeNotice() = 0;
+};
+
+// `mute`: a silent output that opens nothing.
+std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool mute);
+
+}  // namespace pc89
