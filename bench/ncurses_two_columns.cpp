@@ -3,6 +3,7 @@
 // (both letter columns move a line). Prints "FIRST n STEP m": the bytes
 // ncurses wrote for each, for the terminal named by TERM.
 #include <curses.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,17 @@ void Strips(int shift) {
   move(0, 75);
 }
 
+long Size(FILE* f) {
+  std::fflush(f);
+  struct stat st {};
+  return fstat(fileno(f), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
 }  // namespace
 
 int main() {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* out = open_memstream(&buf, &len);
+  // ncurses writes to the file's descriptor, so a real file counts the bytes.
+  FILE* out = std::tmpfile();
   FILE* in = std::fopen("/dev/null", "r");
   if (!out || !in) return 1;
   SCREEN* s = newterm(nullptr, out, in);
@@ -38,16 +44,13 @@ int main() {
   erase();
   Strips(0);
   refresh();
-  std::fflush(out);
-  const size_t first = len;
+  const long first = Size(out);
   Strips(1);
   refresh();
-  std::fflush(out);
-  const size_t step = len - first;
+  const long step = Size(out) - first;
   endwin();
   delscreen(s);
   std::fclose(out);
-  std::printf("FIRST %zu STEP %zu\n", first, step);
-  std::free(buf);
+  std::printf("FIRST %ld STEP %ld\n", first, step);
   return 0;
 }
