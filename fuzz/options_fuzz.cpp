@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (cmd.help || cmd.list || cmd.version) return 0;
   const pc89::RunOptions& o = cmd.options;
-  if (cmd.program.empty() || !(o.speed > 0) || !(o.max_time > 0)) std::abort();
+  if (cmd.program.empty() || !(o.speed >= 1e-6 && o.speed <= 1e6) || !(o.max_time > 0)) std::abort();
   const bool headless_only = !o.keys.empty() || !o.screen_text.empty() || !o.screen_attrs.empty() ||
                              !o.screen_png.empty() || !o.sound_log.empty();
   if (headless_only && o.frontend != "headless") std::abort();
