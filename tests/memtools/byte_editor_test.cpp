@@ -375,12 +375,12 @@ TEST(BitEditor, NoAtContinueShowsFinAndItsKeyDecides) {
 }
 
 TEST(BitEditor, TwoRunsInOneProcessStartAlike) {
-  // The scan code left at F10 by the first run must not carry into the second.
+  // The first run leaves the scan code at F10; the second must start at 0,
+  // so its x does nothing.
   const auto first = RunEditor(kHeadingBytes + "M0<Enter>S<F10>");
-  const auto second = RunEditor(kHeadingBytes + "M0<Enter>Sx<snap s>");
-  EXPECT_TRUE(Shows(Snapshot(second, "s"), WinX(2), WinY(12), "Aceptar.: "));
+  EXPECT_TRUE(Shows(first, WinX(2), WinY(6), "¿Modifica otro BYTE?"));
+  const auto second = RunEditor(kHeadingBytes + "M0<Enter>Sx");
   EXPECT_TRUE(Shows(second, WinX(2), WinY(12), "Aceptar.: "));
-  EXPECT_EQ(first.rows.size(), 25u);
 }
 
 }  // namespace

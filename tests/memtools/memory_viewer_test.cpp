@@ -172,6 +172,14 @@ TEST(MemoryViewer, AByteSevenIsSkippedInTheTextViewAndSoundsNothing) {
   EXPECT_EQ(r.sound_log, "");
 }
 
+TEST(MemoryViewer, TheBiosDataAreaHoldsTheVideoModeAndTheCursor) {
+  const auto r = RunViewer("0040<Enter>40<Enter>");
+  EXPECT_TRUE(Shows(r, 28, 7, "03 50 "));  // 0449 mode 3, 044A 80 columns
+  // 0450: the cursor's column and row (0-based) as the second row is read:
+  // the start of screen row 8, where that row is about to be written.
+  EXPECT_TRUE(Shows(r, 1, 8, "00 07 "));
+}
+
 TEST(MemoryViewer, TheTickCountMovesBetweenTwoDumps) {
   const auto r = RunViewer("0040<Enter>6C<Enter><snap first><wait 5>x0040<Enter>6C<Enter>");
   const auto first = Snapshot(r, "first");
