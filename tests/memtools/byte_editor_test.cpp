@@ -334,6 +334,7 @@ TEST(BitEditor, TheScanCodeKeepsItsValueForKeysWithACharacter) {
       {"<F9><wait 1>x<F10>", "+"},       // after an empty poll x does nothing
       {"<Left>x<F9><F10>", "."},         // Left twice, then bit 2: 2E
       {"<Left><Right>5<F9><F10>", "¬"},  // 5 repeats Right: bit 7, AA
+      {"<Up><Down>x<F9><F10>", "+"},     // other extended keys, and x after them, do nothing
   };
   for (const auto& c : cases) {
     const auto r = RunEditor(kHeadingBytes + "M0<Enter>S" + c.keys);
