@@ -54,6 +54,13 @@ TEST(MemoryViewer, TheCharacterColumnShowsTheBlankToTheBraceAndDotsOtherwise) {
   EXPECT_TRUE(Shows(r, 1, 8, HexRow("7E 03 A2 03 20 03 20 03 20 03 20 03 20 03 20 03 ") + "│.... . . . . . .│"));
 }
 
+TEST(MemoryViewer, AByteShowsOneValueInBothColumnsEvenWhereTheDumpIsWriting) {
+  // B800:03C0 is screen row 7, where the first dump row goes: read before
+  // the row is written, its bytes are the blank row in both columns.
+  const auto r = RunViewer("B800<Enter>03C0<Enter>");
+  EXPECT_TRUE(Shows(r, 1, 7, HexRow(Repeat("20 03 ", 8)) + "│" + Repeat(" .", 8) + "│"));
+}
+
 TEST(MemoryViewer, TheOffsetWrapsWithinTheSegment) {
   // 0000:FFF8: eight bytes of RAM, then 0000:0000, the interrupt vectors.
   pc89::Machine fresh;
