@@ -12,9 +12,10 @@ using memtools_test::Blank;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
+using memtools_test::ToolRun;
 using pc89::testing::RunHeadless;
 
-HeadlessResult RunEditor(const std::string& keys) { return RunHeadless(byte_editor::Main, keys); }
+ToolRun RunEditor(const std::string& keys) { return ToolRun(RunHeadless(byte_editor::Main, keys)); }
 
 // The screen cell of the bit editor's window position (x, y).
 constexpr int WinX(int x) { return 58 + x; }

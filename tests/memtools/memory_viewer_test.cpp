@@ -14,9 +14,10 @@ using memtools_test::Blank;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
+using memtools_test::ToolRun;
 using pc89::testing::RunHeadless;
 
-HeadlessResult RunViewer(const std::string& keys) { return RunHeadless(memory_viewer::Main, keys); }
+ToolRun RunViewer(const std::string& keys) { return ToolRun(RunHeadless(memory_viewer::Main, keys)); }
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
