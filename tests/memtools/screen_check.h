@@ -14,16 +14,8 @@ namespace memtools_test {
 
 using pc89::testing::HeadlessResult;
 
-// A headless run whose folder of outputs and snapshots goes when the test
-// is done with it.
-struct ToolRun : HeadlessResult {
-  explicit ToolRun(HeadlessResult r) : HeadlessResult(std::move(r)) {}
-  ToolRun(const ToolRun&) = delete;
-  ToolRun& operator=(const ToolRun&) = delete;
-  ~ToolRun() {
-    if (dir.rfind("/tmp/pc89-test-", 0) == 0) std::filesystem::remove_all(dir);
-  }
-};
+// A headless run; its folder of outputs and snapshots goes with it.
+using ToolRun = HeadlessResult;
 
 inline int Utf8Length(const std::string& s) {
   int n = 0;
