@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
@@ -64,7 +63,6 @@ std::string RandomKeys(uint32_t seed) {
 
 bool IsPlaceholder(pc89::ProgramMain main) {
   const HeadlessResult r = RunHeadless(main, "", 1);
-  std::filesystem::remove_all(r.dir);
   return r.exit_code == 1 && !r.rows.empty() && r.rows[0].find("not written yet") != std::string::npos;
 }
 
@@ -85,7 +83,6 @@ TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
   o.max_time = kMaxEmulatedSeconds;
   o.seed = GetParam().seed;
   const HeadlessResult r = RunHeadless(p->main, o);
-  std::filesystem::remove_all(r.dir);
   ASSERT_EQ(r.rows.size(), 25u) << "no screen was written";
   RecordProperty("exit_code", r.exit_code);
   if (r.exit_code == 0 || r.exit_code == 124) return;
