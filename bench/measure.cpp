@@ -334,6 +334,7 @@ void Terminal(const Config& c) {
   if (!TerminalLanded(c, why)) {
     std::printf("  (pc89 said: %s)\n", why.c_str());
     for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
+                          "peak memory with the sound device",
                           "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
       Skip(f, "the terminal front-end has not landed yet");
     return;
@@ -390,6 +391,17 @@ void Terminal(const Config& c) {
   Report("peak memory, terminal (muted; largest: " + peak_of + ")",
          Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
          Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
+  if (!ProgramLanded(c, "byte_editor")) {
+    Skip("peak memory with the sound device", "byte_editor has not landed yet");
+  } else {
+    // The bit editor's F10 ends in a bell: the sound device opens for it.
+    PtyChild p({c.pc89, "--frontend", "terminal", "byte_editor"}, {"SDL_AUDIODRIVER=dummy"});
+    BringTo(p, {"B800\r", "0\r", "2\r", "M", "\r", "S", "\x1b[21~"});
+    p.ReadUntil(NowUs() + 1'000'000);
+    const long kb = p.Stop();
+    Report("peak memory with the sound device (byte_editor's bell)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
+           "SDL's dummy audio driver; target < 25 MB", true, kb < 25 * 1024);
+  }
 
   long nc_first = -1, nc_step = -1, nc_echo = -1;
   NcursesBytes(c, nc_first, nc_step, nc_echo);
