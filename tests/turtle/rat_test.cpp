@@ -173,6 +173,16 @@ TEST_F(Rat, AnOrdinaryStepTakesAboutTenMilliseconds) {
   EXPECT_LT(steps_per_second, 125);
 }
 
+TEST_F(Rat, AnEqualDistanceIsAFreeStepNotASearch) {
+  PlaceAtPixel(100, 100);
+  turtle::PreviousDistance = std::sqrt(65.0 * 65.0 + 75.0 * 75.0);  // where it stands
+  const int64_t t0 = Now();
+  turtle::RatStep();
+  EXPECT_EQ(s.machine().speaker.current().hz, 20u);
+  EXPECT_LT(Now() - t0, 20'000);  // no two-second tries
+  EXPECT_EQ(Ycor(), 99 - 100 + 1);  // one step up
+}
+
 TEST_F(Rat, AStepOnAWallBacksOffAndTurns) {
   PlaceAtPixel(100, 100);
   Draw(100, 100, 100, 100, 1);
