@@ -35,20 +35,20 @@ bool InPrintableChars(uint8_t Code) { return Code >= 32 && Code <= 125; }
 // Size bytes from Start as rows of 16: hexadecimal pairs, then the
 // characters between bars from column 58. The offset wraps within the segment.
 void DumpBlock(TextFile& Out, SegmentedAddress Start, uint16_t Size) {
-  auto ByteAt = [&](int Row, int Index) -> uint8_t {
-    return Mem(Start.Segment, static_cast<uint16_t>(Start.Offset + 16 * Row + Index));
-  };
   auto DumpRow = [&](int Row, int Count) {
+    // Each byte is read once, so its value and its character agree even
+    // where memory moves (the tick count, the screen being written).
+    uint8_t RowBytes[16];
+    for (int Index = 0; Index < Count; ++Index)
+      RowBytes[Index] = Mem(Start.Segment, static_cast<uint16_t>(Start.Offset + 16 * Row + Index));
     for (int Index = 0; Index < Count; ++Index) {
-      WriteHex2(Out, ByteAt(Row, Index));
+      WriteHex2(Out, RowBytes[Index]);
       Write(Out, ' ');
     }
     for (int Blank = 0; Blank < 57 - 3 * Count; ++Blank) Write(Out, ' ');
     Write(Out, Chr(179));
-    for (int Index = 0; Index < Count; ++Index) {
-      const uint8_t Code = ByteAt(Row, Index);
-      Write(Out, InPrintableChars(Code) ? Chr(Code) : '.');
-    }
+    for (int Index = 0; Index < Count; ++Index)
+      Write(Out, InPrintableChars(RowBytes[Index]) ? Chr(RowBytes[Index]) : '.');
     WriteLn(Out, Chr(179));
   };
   for (int Row = 0; Row < Size / 16; ++Row) DumpRow(Row, 16);

@@ -12,9 +12,10 @@ using memtools_test::Blank;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
+using memtools_test::ToolRun;
 using pc89::testing::RunHeadless;
 
-HeadlessResult RunEditor(const std::string& keys) { return RunHeadless(byte_editor::Main, keys); }
+ToolRun RunEditor(const std::string& keys) { return ToolRun(RunHeadless(byte_editor::Main, keys)); }
 
 // The screen cell of the bit editor's window position (x, y).
 constexpr int WinX(int x) { return 58 + x; }
@@ -334,6 +335,7 @@ TEST(BitEditor, TheScanCodeKeepsItsValueForKeysWithACharacter) {
       {"<F9><wait 1>x<F10>", "+"},       // after an empty poll x does nothing
       {"<Left>x<F9><F10>", "."},         // Left twice, then bit 2: 2E
       {"<Left><Right>5<F9><F10>", "¬"},  // 5 repeats Right: bit 7, AA
+      {"<Up><Down>x<F9><F10>", "+"},     // other extended keys, and x after them, do nothing
   };
   for (const auto& c : cases) {
     const auto r = RunEditor(kHeadingBytes + "M0<Enter>S" + c.keys);

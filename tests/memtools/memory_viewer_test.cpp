@@ -14,9 +14,10 @@ using memtools_test::Blank;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
+using memtools_test::ToolRun;
 using pc89::testing::RunHeadless;
 
-HeadlessResult RunViewer(const std::string& keys) { return RunHeadless(memory_viewer::Main, keys); }
+ToolRun RunViewer(const std::string& keys) { return ToolRun(RunHeadless(memory_viewer::Main, keys)); }
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -52,6 +53,13 @@ TEST(MemoryViewer, TheCharacterColumnShowsTheBlankToTheBraceAndDotsOtherwise) {
   const auto r = RunViewer("B800 }~ó<Enter>0200<Enter>");
   EXPECT_TRUE(Shows(r, 1, 7, HexRow("3A 03 20 03 42 03 38 03 30 03 30 03 20 03 7D 03 ") + "│:. .B.8.0.0. .}.│"));
   EXPECT_TRUE(Shows(r, 1, 8, HexRow("7E 03 A2 03 20 03 20 03 20 03 20 03 20 03 20 03 ") + "│.... . . . . . .│"));
+}
+
+TEST(MemoryViewer, AByteShowsOneValueInBothColumnsEvenWhereTheDumpIsWriting) {
+  // B800:03C0 is screen row 7, where the first dump row goes: read before
+  // the row is written, its bytes are the blank row in both columns.
+  const auto r = RunViewer("B800<Enter>03C0<Enter>");
+  EXPECT_TRUE(Shows(r, 1, 7, HexRow(Repeat("20 03 ", 8)) + "│" + Repeat(" .", 8) + "│"));
 }
 
 TEST(MemoryViewer, TheOffsetWrapsWithinTheSegment) {

@@ -3,14 +3,19 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/support/headless_run.h"
 
 namespace memtools_test {
 
 using pc89::testing::HeadlessResult;
+
+// A headless run; its folder of outputs and snapshots goes with it.
+using ToolRun = HeadlessResult;
 
 inline int Utf8Length(const std::string& s) {
   int n = 0;
