@@ -224,9 +224,11 @@ bool KeyDecoder::DecodeOne(bool timed_out, std::vector<TermInput>& out) {
       if (final >= 'j' && final <= 'y') return emit(KeyForChar(static_cast<uint8_t>(kPad[final - 'j']))), true;
       return true;
     }
+    const int mod_param = count == 2 ? params[1] : 1;
+    if (mod_param < 1 || mod_param > 16) return true;
     if (final == '~' || final == '^' || final == '$' || final == '@') {
       if (count == 0 || !ExtendedForTilde(params[0], e)) return true;
-      int mod = count == 2 ? params[1] : 1;
+      int mod = mod_param;
       if (final == '^') mod = 5;
       if (final == '$') mod = 2;
       if (final == '@') mod = 6;
@@ -237,8 +239,11 @@ bool KeyDecoder::DecodeOne(bool timed_out, std::vector<TermInput>& out) {
       ExtendedForFinal(static_cast<char>(final - 'a' + 'A'), e);
       return emit({0, e.shift}), true;
     }
-    // Cursor keys and F1-F4, as CSI A or CSI 1;5A; CSI P alone is not a key.
-    if (ExtendedForFinal(final, e) && (count > 0 || final < 'P')) return emit(WithModifier(e, count == 2 ? params[1] : 1)), true;
+    // Cursor keys and F1-F4, as CSI A or CSI 1;5A; CSI P alone is not a key,
+    // nor is a position report (CSI row;col R).
+    const bool plain_form = count == 0 && final < 'P';
+    const bool modified_form = count == 2 && params[0] == 1;
+    if (ExtendedForFinal(final, e) && (plain_form || modified_form)) return emit(WithModifier(e, mod_param)), true;
     return true;
   }
 
