@@ -153,12 +153,13 @@ class TerminalFrontend final : public Frontend {
     for (;;) {
       const int64_t now = HostNowUs();
       Pump(m, now, idle);
-      if (m.break_pending) return;
-      if (wants_key && m.keyboard.HasKey()) return;
-      if (m.clock.Now() >= deadline) return;
+      if (m.break_pending || (wants_key && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
       const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
       Sleep(std::min(due, NextTimer(now)));
     }
+    // The program answers what ended its wait and then waits again, which
+    // shows the answer at once; until then, no half-drawn frame.
+    if (idle) next_frame_ = std::max(next_frame_, HostNowUs() + kFrameUs);
   }
 
   void Poll(Machine& m, PollKind kind) override {
