@@ -78,6 +78,19 @@ wait_exit sigHUP 129
 wait_exit sigQUIT 131
 wait_for sigTERM "     N"
 
+# Stopped and continued: drawn again, whatever was written over it meanwhile.
+start stop 80 25 env PC89_FRONTEND=terminal "$key_echo"
+wait_for stop "keys:" && {
+  kill -s STOP "$(cat "$tmp/stop.pid")"
+  printf '\e[H\e[2Jscribbled over' > "$(T display -p -t stop '#{pane_tty}')"
+  wait_for stop "scribbled over"
+  kill -s CONT "$(cat "$tmp/stop.pid")"
+  wait_for stop "keys:"
+  screen stop | grep -qF "scribbled" && failed "stop: not all drawn again after SIGCONT"
+  T send-keys -t stop q
+  wait_exit stop 0
+}
+
 # Every key a PC user presses arrives as its BIOS codes.
 start keys 80 25 env PC89_FRONTEND=terminal "$key_echo"
 wait_for keys "keys:" && {
