@@ -1,6 +1,7 @@
 #include "platform/frontends/window/scaler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pc89 {
 
@@ -27,6 +28,32 @@ ScalePlan PlanScale(int src_w, int src_h, int win_w, int win_h) {
   p.prescale_y = std::max(1, (h + src_h - 1) / src_h);
   p.smooth = true;
   return p;
+}
+
+std::vector<Tap> AxisTaps(int src, int prescale, int dst) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(dst, 0)));
+  const int blown = src * prescale;
+  for (int x = 0; x < dst; ++x) {
+    // Centre of destination pixel x in the prescaled raster's pixels.
+    const double u = (x + 0.5) * blown / dst - 0.5;
+    int i = static_cast<int>(std::floor(u));
+    double f = u - i;
+    if (i < 0) {
+      i = 0;
+      f = 0;
+    }
+    const int j = std::min(i + 1, blown - 1);
+    Tap& t = taps[static_cast<size_t>(x)];
+    t.a = std::min(i, blown - 1) / prescale;
+    t.b = j / prescale;
+    t.w = t.a == t.b ? 0 : static_cast<int>(std::lround(f * 256));
+    if (t.w == 256) t.a = t.b;
+    if (t.w == 0 || t.w == 256) {
+      t.w = 0;
+      t.b = t.a;
+    }
+  }
+  return taps;
 }
 
 void InitialWindowSize(int usable_w, int usable_h, int& w, int& h) {

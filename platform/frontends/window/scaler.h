@@ -6,6 +6,7 @@
 // factors, just above the target, and that is smoothed down to size, so that
 // every row and column keeps the same width and none looks doubled.
 #pragma once
+#include <vector>
 
 namespace pc89 {
 
@@ -22,6 +23,16 @@ struct ScalePlan {
 
 // The plan for a `src_w` x `src_h` raster in a `win_w` x `win_h` window.
 ScalePlan PlanScale(int src_w, int src_h, int win_w, int win_h);
+
+// One axis of the scale: for each destination pixel the two source pixels
+// it lies between and the weight of the second, 0-256, as the whole-pixel
+// prescale by `prescale` then linear filtering down to `dst` pixels give it.
+// With an exact whole multiple every weight is 0: pixels are copied.
+struct Tap {
+  int a = 0, b = 0;
+  int w = 0;
+};
+std::vector<Tap> AxisTaps(int src, int prescale, int dst);
 
 // The window's first size: 1600x1200 where the usable screen has room,
 // else the largest 4:3 size that fits it (at least 320x240).

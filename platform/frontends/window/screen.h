@@ -1,6 +1,7 @@
-// The window and what is drawn in it: the CGA raster uploaded to a streaming
-// texture in the CGA's colours and scaled to the window's 4:3 area by the
-// scaler's plan, with SDL2's software renderer (the quickest to start).
+// The window and what is drawn in it: the CGA raster in the CGA's colours,
+// scaled to the window's 4:3 area by the scaler's plan into a streaming
+// texture of that size, and shown with SDL2's software renderer (the
+// quickest to start). Only the rows that changed are scaled again.
 #pragma once
 #include <SDL.h>
 
@@ -31,21 +32,25 @@ class Screen {
   void Present();
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
-  uint32_t window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
   const ScalePlan& plan() const { return plan_; }
 
   // What the window shows now, row by row (for tests).
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
-  bool EnsureTexture(SDL_Texture*& t, int access, int w, int h, SDL_ScaleMode mode);
+  // Scales the source rows [y0, y1) into the texture; false when the
+  // texture could not be had.
+  bool Scale(int y0, int y1);
+  void Present(int y0, int y1);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* raster_ = nullptr;  // the native raster
-  SDL_Texture* blown_ = nullptr;   // the whole-pixel prescale, smoothed to size
-  int raster_w_ = 0, raster_h_ = 0;
+  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
+  Frame frame_;                     // the raster shown
   ScalePlan plan_;
+  int tex_w_ = 0, tex_h_ = 0;
+  std::vector<Tap> cols_, rows_;
+  std::vector<uint32_t> lines_;     // each source row scaled across, ARGB
 };
 
 }  // namespace pc89
