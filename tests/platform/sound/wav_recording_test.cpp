@@ -9,6 +9,7 @@
 
 #include "platform/launch/run.h"
 #include "platform/machine/speaker.h"
+#include "memtools/byte_editor.h"
 #include "platform/runtime/crt.h"
 #include "tests/support/headless_run.h"
 
@@ -78,11 +79,13 @@ int Peak(const Wav& w, double t0, double t1) {
   return peak;
 }
 
-std::string Record(const std::string& path) {
+std::string Record(const std::string& path, ProgramMain program = Tones, const std::string& keys = "",
+                   int exit_code = 0) {
   RunOptions o;
   o.frontend = "headless";
   o.wav = path;
-  EXPECT_EQ(RunProgram(Tones, o), 0);
+  o.keys = keys;
+  EXPECT_EQ(RunProgram(program, o), exit_code);
   return testing::ReadFileText(path);
 }
 
@@ -111,6 +114,27 @@ TEST(WavRecording, HoldsTheTonesAtTheTimersFrequencies) {
   unlink(path.c_str());
   unlink((std::string(dir) + "/again.wav").c_str());
   rmdir(dir);
+}
+
+TEST(WavRecording, HoldsTheByteEditorsBell) {
+  char dir[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/bell.wav";
+  // A dump of one byte 7 (an attribute in video memory) rings the bell; the
+  // editor then waits for keys that never come.
+  const Wav w = ReadWav(Record(path, byte_editor::Main, "B800<Enter>0F05<Enter>1<Enter>", 124));
+  unlink(path.c_str());
+  rmdir(dir);
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < w.samples.size(); ++i)
+    if (w.samples[i] != 0) {
+      if (!first) first = i;
+      last = i;
+    }
+  ASSERT_GT(last, first);
+  const double t0 = static_cast<double>(first) / w.rate, t1 = static_cast<double>(last) / w.rate;
+  EXPECT_NEAR(t1 - t0, 0.1015, 0.002);  // 100 ms, and the ramp down
+  EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), static_cast<double>(kPitHz) / (kPitHz / 800), 0.5);
 }
 
 }  // namespace
