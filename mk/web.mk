@@ -14,4 +14,4 @@ serve-web: web
 
 check-web: web
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
-	@cd web && node --test test/
+	@cd web && node --test test/*.test.js

@@ -103,6 +103,10 @@
     return ch < 0 ? null : [ch, scan];
   }
 
+  // For tests: what a key event (or a look-alike object) gives the PC.
+  pc89.keyFor = (e) => pcKey({ key: '', code: '', ctrlKey: false, altKey: false, shiftKey: false,
+    getModifierState: () => false, ...e });
+
   // The key queue: the module takes one key at a time as the BIOS has room.
   const keys = [];
   let breakPending = false;
