@@ -123,17 +123,30 @@
     wake(false);
   }
 
+  // Browsers let sound start only after a key or a click. Opening the sound
+  // device can take tens of milliseconds, so it waits until the frame that
+  // answers the key has been shown.
+  let audioAsked = false;
+  function askAudio() {
+    if (audioAsked) return startAudio();
+    audioAsked = true;
+    requestAnimationFrame(() => setTimeout(startAudio, 0));
+  }
+
   document.addEventListener('keydown', (e) => {
-    startAudio();
     if (!instance || e.metaKey) return;
     const k = pcKey(e);
-    if (!k) return;
-    e.preventDefault();
-    if (k === 'break') return ctrlBreak();
-    keys.push({ key: k[0] | (k[1] << 8), at: e.timeStamp });
-    wake(true);
+    if (k) {
+      e.preventDefault();
+      if (k === 'break') ctrlBreak();
+      else {
+        keys.push({ key: k[0] | (k[1] << 8), at: e.timeStamp });
+        wake(true);
+      }
+    }
+    askAudio();
   });
-  document.addEventListener('pointerdown', startAudio);
+  document.addEventListener('pointerdown', askAudio);
 
   // ---- the screen: the native raster, a whole-pixel prescale, then a
   // smoothed fit at 4:3, so no row or column looks doubled.
@@ -334,7 +347,7 @@
 
   function start() {
     if (typeof Pc89Module !== 'function') return fail('cannot load pc89.js');
-    noFocus($('sound'), () => { startAudio(); setSound(!soundOn); });
+    noFocus($('sound'), () => { askAudio(); setSound(!soundOn); });
     setSound(soundOn);
     if (!programName) {
       document.title = 'pc89: the programs';
