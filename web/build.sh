@@ -32,7 +32,9 @@ if [[ ! -f "$out/wasm/CMakeCache.txt" ]]; then
   emcmake cmake -S "$root" -B "$out/wasm" -DCMAKE_BUILD_TYPE=Release \
     -DPC89_WEB_FONT_CPP="$out/font8x8.cpp" -DPC89_WERROR="${PC89_WERROR:-ON}" >/dev/null
 fi
-cmake --build "$out/wasm" --target pc89_web -j "$jobs"
+# Only what is compiled and any warning: the rest of make's lines are noise here.
+cmake --build "$out/wasm" --target pc89_web -j "$jobs" -- --no-print-directory |
+  { grep -v -e 'Built target' -e 'Linking CXX static' || true; }
 
 rm -rf "$dist"
 mkdir -p "$dist"

@@ -49,6 +49,13 @@ test('turtle_demos: the menu in brown on blue, and a key shows within 50 ms', as
   // "1-->Dibujar poligonos regulares" from screen column 19 of row 11: brown glyphs on blue.
   const one = await cellColors(page, 18, 10);
   assert.ok(one[BROWN] > 4 && one[BLUE] > 20, JSON.stringify(one));
+  // The cursor blinks under the prompt's next cell (screen column 22, row 21).
+  const seen = new Set();
+  for (let i = 0; i < 12 && seen.size < 2; i++) {
+    seen.add(nearestCga(await pixel(page, 21 * 8 + 3, 20 * 8 + 7)));
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual([...seen].sort(), [BLUE, BROWN], 'the cursor blinks');
   // A key typed at the prompt is echoed on the next frame.
   await page.keyboard.press('7');
   await waitFor(page, () => window.pc89.keyLatencies.length > 0);
@@ -130,5 +137,18 @@ test('fly: its tones reach window.pc89.tones and the sound device, ESC ends it',
   assert.ok(tones[0][0] >= 2500, JSON.stringify(tones[0]));
   assert.equal(tones.at(-1)[1], 0);
   for (let i = 1; i < tones.length; i++) assert.ok(tones[i][0] >= tones[i - 1][0]);
+  await page.close();
+});
+
+test('turtle_demos: a malformed number ends the program with run-time error 106', async () => {
+  const page = await open(browser, base, '?program=turtle_demos');
+  await settle(page);
+  await page.keyboard.type('1\n');
+  await settle(page);
+  await page.keyboard.type('12x\n');
+  await waitFor(page, () => window.pc89.exitCode !== null);
+  assert.equal(await page.evaluate(() => window.pc89.exitCode), 106);
+  assert.match(await page.textContent('#status'), /exit code 106/);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
