@@ -18,6 +18,7 @@
     firstFrameMs: null,
     keyLatencies: [],
     audio: 'off',
+    sound: true,
   });
 
   const $ = (id) => document.getElementById(id);
@@ -243,7 +244,7 @@
   }
 
   function setSound(on) {
-    soundOn = on;
+    soundOn = pc89.sound = on;
     const b = $('sound');
     b.textContent = on ? 'Sound: on' : 'Sound: off';
     b.setAttribute('aria-pressed', String(on));
