@@ -8,6 +8,8 @@ namespace pc89 {
 
 namespace {
 
+constexpr double kMinSpeed = 1e-6, kMaxSpeed = 1e6;
+
 bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -121,8 +123,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
       out.options.frontend = v;
     } else if (arg == "--speed") {
       if (!take_value(v)) return false;
-      if (!ParseDouble(v, out.options.speed) || out.options.speed <= 0) {
-        error = "--speed takes a number above 0, not '" + v + "'";
+      // Bounded so that scaled time always fits the clock's 64-bit microseconds.
+      if (!ParseDouble(v, out.options.speed) || out.options.speed < kMinSpeed || out.options.speed > kMaxSpeed) {
+        error = "--speed takes a number from 0.000001 to 1000000, not '" + v + "'";
         return false;
       }
     } else if (arg == "--seed") {

@@ -88,7 +88,8 @@ bool NamedKey(std::string_view name, Key& out) {
     }
   if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
     const int f = std::atoi(n.c_str() + 1);
-    if (f >= 1 && f <= 10 && n == "f" + std::to_string(f)) {
+    // Compared without building "f" + digits: GCC 12 at -O3 warns falsely on that.
+    if (f >= 1 && f <= 10 && n.compare(1, std::string::npos, std::to_string(f)) == 0) {
       out = {0, static_cast<uint8_t>(scan::kF1 + f - 1)};
       return true;
     }

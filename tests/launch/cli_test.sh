@@ -21,6 +21,7 @@ expect 2 "no program named" --
 expect 0 "turtle_demos" -- --list
 expect 0 "--screen-png" -- --help
 expect 124 "" -- --frontend headless --max-time 10 marquee
+expect 0 "" -- --frontend headless --max-time 1e13 --keys '<wait 80><Esc>' marquee
 "$pc89" --frontend headless --keys '<wait 80><Esc>' --screen-text "$tmp/s.txt" marquee
 [[ $? -eq 0 ]] || { echo "FAIL: marquee with ESC did not end with 0"; fail=1; }
 grep -q "NO ES UN VIRUS" <(cut -c75 "$tmp/s.txt" | tr -d '\n') || { echo "FAIL: right strip"; fail=1; }

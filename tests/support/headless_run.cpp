@@ -1,8 +1,10 @@
 #include "tests/support/headless_run.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,7 +71,12 @@ HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& o) {
   char tmpl[] = "/tmp/pc89-test-XXXXXX";
   const char* dir = mkdtemp(tmpl);
   HeadlessResult r;
-  r.dir = dir ? dir : "/tmp";
+  if (!dir) {
+    ADD_FAILURE() << "cannot make a folder for the run's outputs in /tmp";
+    return r;
+  }
+  r.dir = dir;
+  r.cleanup = std::shared_ptr<void>(nullptr, [d = r.dir](void*) { std::filesystem::remove_all(d); });
   RunOptions options;
   options.frontend = "headless";
   options.keys = o.keys;

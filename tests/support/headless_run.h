@@ -19,6 +19,7 @@ struct HeadlessResult {
   std::vector<std::string> attrs; // hex attributes per row
   std::string sound_log;
   std::string dir;                // where the outputs (and snapshots) are
+  std::shared_ptr<void> cleanup;  // removes `dir` when the last copy goes
   // Row r (1-based), columns c0..c1 (1-based, inclusive), as UTF-8.
   std::string Text(int row, int c0, int c1) const;
   // Attribute byte of the cell at column c, row r (1-based).

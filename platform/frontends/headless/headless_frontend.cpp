@@ -32,12 +32,18 @@ std::string DirOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// A limit beyond what 64-bit microseconds hold is no limit (llround would
+// give a negative number and stop the run at once).
+int64_t MaxTimeUs(double seconds) {
+  return seconds * 1e6 < 9.2e18 ? static_cast<int64_t>(std::llround(seconds * 1e6)) : kForever;
+}
+
 class HeadlessFrontend final : public Frontend {
  public:
   HeadlessFrontend(const RunOptions& options, std::vector<ScriptItem> script)
       : options_(options),
         script_(std::move(script)),
-        max_us_(static_cast<int64_t>(std::llround(options.max_time * 1e6))),
+        max_us_(MaxTimeUs(options.max_time)),
         snap_dir_(DirOf(options.screen_text)) {}
 
   ~HeadlessFrontend() override {

@@ -40,6 +40,8 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
       {{"--frontend", "tv", "fly"}, "unknown front-end 'tv'"},
       {{"--speed", "0", "fly"}, "--speed"},
       {{"--speed", "fast", "fly"}, "--speed"},
+      {{"--speed", "1e-300", "fly"}, "--speed"},
+      {{"--speed", "1e300", "fly"}, "--speed"},
       {{"--seed", "-3", "fly"}, "--seed"},
       {{"--seed", "99999999999", "fly"}, "--seed"},
       {{"--max-time", "x", "fly"}, "--max-time"},

@@ -1,0 +1,454 @@
+// Whole-process figures of pc89, each beside its yardstick, measured in the
+// same run: start-up, CPU while waiting, peak memory, bytes written to the
+// terminal, headless speed. Figures whose front-end or program has not
+// landed yet are skipped with a line saying so.
+//
+// usage: pc89_measure --pc89 PATH [--yardstick PATH] [--window SECONDS] [--runs N]
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::vector<char*> Argv(const Args& args) {
+  std::vector<char*> v;
+  for (const std::string& a : args) v.push_back(const_cast<char*>(a.c_str()));
+  v.push_back(nullptr);
+  return v;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int failures = 0;
+
+// One line per figure: the figure, its yardstick and whether the target is met.
+void Report(const std::string& what, const std::string& figure, const std::string& beside, bool has_target,
+            bool met) {
+  std::printf("  %-52s %-12s %s%s\n", what.c_str(), figure.c_str(), beside.c_str(),
+              has_target ? (met ? "  [met]" : "  [NOT MET]") : "");
+  if (has_target && !met) ++failures;
+}
+
+void Skip(const std::string& what, const std::string& why) { std::printf("  %-52s skipped: %s\n", what.c_str(), why.c_str()); }
+
+std::string Fmt(const char* f, double v) {
+  char b[64];
+  std::snprintf(b, sizeof b, f, v);
+  return b;
+}
+
+// ---- Plain child processes (no terminal) ----
+
+struct Finished {
+  double wall_ms = 0;
+  int status = -1;   // exit status, or 128 + signal
+  long maxrss_kb = 0;
+};
+
+Finished RunToEnd(const Args& args) {
+  const int64_t t0 = NowUs();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    auto v = Argv(args);
+    execvp(v[0], v.data());
+    _exit(127);
+  }
+  int st = 0;
+  rusage ru{};
+  wait4(pid, &st, 0, &ru);
+  Finished f;
+  f.wall_ms = static_cast<double>(NowUs() - t0) / 1000.0;
+  f.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  f.maxrss_kb = ru.ru_maxrss;
+  return f;
+}
+
+// ---- Children on a pseudo-terminal, as a user's terminal would run them ----
+
+class PtyChild {
+ public:
+  // Starts `args` on a fresh 80x25 pty; the clock starts just before fork.
+  explicit PtyChild(const Args& args, const std::vector<std::string>& env = {}) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    start_us_ = NowUs();
+    pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      setenv("COLORTERM", "truecolor", 1);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      auto v = Argv(args);
+      execvp(v[0], v.data());
+      _exit(127);
+    }
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      Reap();
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return pid_ > 0 && fd_ >= 0; }
+  pid_t pid() const { return pid_; }
+
+  // Reads until `until_us` (absolute) or the child's end; returns the bytes.
+  // Answers the queries a terminal answers (device attributes, cursor position).
+  std::string ReadUntil(int64_t until_us, int64_t quiet_us = 0) {
+    std::string got;
+    int64_t last = NowUs();
+    for (;;) {
+      const int64_t now = NowUs();
+      if (now >= until_us) break;
+      if (quiet_us > 0 && !got.empty() && now - last >= quiet_us) break;
+      int64_t wait_us = until_us - now;
+      if (quiet_us > 0 && !got.empty()) wait_us = std::min(wait_us, quiet_us - (now - last));
+      pollfd p{fd_, POLLIN, 0};
+      const int r = poll(&p, 1, static_cast<int>(std::max<int64_t>(1, wait_us / 1000)));
+      if (r <= 0) continue;
+      char buf[65536];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) {
+        eof_ = true;
+        break;
+      }
+      if (first_byte_us_ < 0) first_byte_us_ = NowUs() - start_us_;
+      last = NowUs();
+      got.append(buf, static_cast<size_t>(n));
+      Answer(std::string_view(buf, static_cast<size_t>(n)));
+    }
+    total_ += got.size();
+    return got;
+  }
+  void Send(const std::string& bytes) {
+    if (write(fd_, bytes.data(), bytes.size()) < 0) std::perror("pc89_measure: write to pty");
+  }
+  bool eof() const { return eof_; }
+  double first_byte_ms() const { return first_byte_us_ < 0 ? -1 : static_cast<double>(first_byte_us_) / 1000.0; }
+  int64_t start_us() const { return start_us_; }
+
+  // User and system CPU of the whole process so far, in seconds (/proc/PID/stat).
+  double CpuSeconds() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream in(s.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14) utime = std::atoll(field.c_str());
+      if (i == 15) stime = std::atoll(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  bool Exited() {
+    if (reaped_) return true;
+    int st = 0;
+    rusage ru{};
+    if (wait4(pid_, &st, WNOHANG, &ru) == pid_) {
+      Done(st, ru);
+      return true;
+    }
+    return false;
+  }
+  // Ends the child (SIGTERM, then SIGKILL) and returns its peak memory in KB.
+  long Stop() {
+    if (!reaped_) {
+      kill(pid_, SIGTERM);
+      const int64_t until = NowUs() + 2'000'000;
+      while (!Exited() && NowUs() < until) ReadUntil(NowUs() + 20'000);
+      if (!reaped_) {
+        kill(pid_, SIGKILL);
+        Reap();
+      }
+    }
+    return maxrss_kb_;
+  }
+  int status() const { return status_; }
+
+ private:
+  void Reap() {
+    int st = 0;
+    rusage ru{};
+    if (wait4(pid_, &st, 0, &ru) == pid_) Done(st, ru);
+  }
+  void Done(int st, const rusage& ru) {
+    reaped_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    maxrss_kb_ = ru.ru_maxrss;
+  }
+  void Answer(std::string_view out) {
+    if (out.find("\x1b[c") != std::string_view::npos || out.find("\x1b[0c") != std::string_view::npos)
+      Send("\x1b[?62;22c");
+    if (out.find("\x1b[6n") != std::string_view::npos) Send("\x1b[1;1R");
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int64_t start_us_ = 0;
+  int64_t first_byte_us_ = -1;
+  size_t total_ = 0;
+  bool eof_ = false;
+  bool reaped_ = false;
+  int status_ = -1;
+  long maxrss_kb_ = 0;
+};
+
+struct Config {
+  std::string pc89;
+  std::string yardstick;  // an ncurses program that changes two columns
+  double window_s = 5;
+  int runs = 15;
+};
+
+// The terminal front-end exists when pc89 runs marquee on a pty for a moment
+// without refusing.
+bool TerminalLanded(const Config& c, std::string& why) {
+  PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "marquee"});
+  const std::string out = p.ReadUntil(NowUs() + 1'500'000);
+  if (p.Exited() && p.status() != 0) {
+    why = out.substr(0, out.find('\n'));
+    while (!why.empty() && (why.back() == '\r' || why.back() == '\n')) why.pop_back();
+    if (why.empty()) why = "pc89 --frontend terminal ended with " + std::to_string(p.status());
+    return false;
+  }
+  p.Stop();
+  return true;
+}
+
+// Programs that are still placeholders print a line and end with 1.
+bool ProgramLanded(const Config& c, const std::string& program) {
+  const Finished f = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "1", program});
+  return f.status != 1;
+}
+
+// ---- The figures ----
+
+void Headless(const Config& c) {
+  std::printf("headless\n");
+  std::vector<double> pc, echo;
+  for (int i = 0; i < c.runs; ++i) {
+    pc.push_back(RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "0.01", "--screen-text", "/dev/null",
+                           "marquee"})
+                     .wall_ms);
+    echo.push_back(RunToEnd({"/bin/echo", "x"}).wall_ms);
+  }
+  Report("start-up to the first frame (marquee)", Fmt("%.2f ms", Median(pc)),
+         "/bin/echo: " + Fmt("%.2f ms", Median(echo)), false, true);
+
+  const Finished hour =
+      RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "3600", "--screen-text", "/dev/null", "marquee"});
+  Report("an hour of the marquee", Fmt("%.3f s", hour.wall_ms / 1000), "target < 1 s", true,
+         hour.status == 124 && hour.wall_ms < 1000);
+  Report("  emulated seconds per real second", Fmt("%.0f", 3600.0 / (hour.wall_ms / 1000)), "", false, true);
+  const Finished echo_mem = RunToEnd({"/bin/echo", "x"});
+  Report("peak memory, headless marquee hour", Fmt("%.1f MB", static_cast<double>(hour.maxrss_kb) / 1024),
+         "/bin/echo: " + Fmt("%.1f MB", static_cast<double>(echo_mem.maxrss_kb) / 1024) + "; target < 10 MB", true,
+         hour.maxrss_kb < 10 * 1024);
+
+  if (!ProgramLanded(c, "turtle_demos")) {
+    Skip("rat steps per real second", "turtle_demos has not landed yet");
+  } else {
+    Skip("rat steps per real second", "no key path to the rat in this bench yet");
+  }
+}
+
+// What plain ncurses writes for the marquee's first screen, one step (two
+// changed columns) and one echoed character; -1 when it is not available.
+void NcursesBytes(const Config& c, long& first, long& step, long& echo) {
+  first = step = echo = -1;
+  if (c.yardstick.empty()) return;
+  PtyChild y({c.yardstick});
+  const std::string out = y.ReadUntil(NowUs() + 3'000'000);
+  const size_t at = out.find("FIRST ");
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "FIRST %ld STEP %ld ECHO %ld", &first, &step, &echo);
+}
+
+// A wait to watch: a program, the keys that bring it there (sent one at a
+// time, as a person types), and what kind of wait it is.
+struct WaitCase {
+  const char* figure;
+  const char* program;
+  std::vector<std::string> keys;
+  double speed = 1;
+};
+
+const std::vector<WaitCase>& WaitCases() {
+  static const std::vector<WaitCase> cases = {
+      {"CPU while waiting in Delay (marquee)", "marquee", {}},
+      {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}},
+      {"CPU while waiting in ReadKey (memory_viewer dump)", "memory_viewer", {"B800\r", "0\r"}},
+      {"CPU of the bit editor's poll loop", "byte_editor", {"B800\r", "0\r", "2\r", "M", "\r", "S"}},
+  };
+  return cases;
+}
+
+// Starts `program` on the pty, waits for its first screen, types `keys`.
+void BringTo(PtyChild& p, const std::vector<std::string>& keys) {
+  p.ReadUntil(p.start_us() + 3'000'000, 300'000);
+  for (const std::string& k : keys) {
+    p.Send(k);
+    p.ReadUntil(NowUs() + 150'000);
+  }
+  p.ReadUntil(NowUs() + 500'000);
+}
+
+void Terminal(const Config& c) {
+  std::printf("terminal (pty 80x25, TERM=xterm-256color, COLORTERM=truecolor)\n");
+  std::string why;
+  if (!TerminalLanded(c, why)) {
+    std::printf("  (pc89 said: %s)\n", why.c_str());
+    for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
+                          "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
+      Skip(f, "the terminal front-end has not landed yet");
+    return;
+  }
+  // Start-up: first byte on the pty, beside /bin/echo in the same harness.
+  std::vector<double> pc, echo;
+  for (int i = 0; i < c.runs; ++i) {
+    {
+      PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "marquee"});
+      p.ReadUntil(NowUs() + 2'000'000, 1);
+      pc.push_back(p.first_byte_ms());
+      p.Stop();
+    }
+    {
+      PtyChild e({"/bin/echo", "x"});
+      e.ReadUntil(NowUs() + 2'000'000, 1);
+      echo.push_back(e.first_byte_ms());
+    }
+  }
+  const double ratio = Median(pc) / Median(echo);
+  Report("start-up to the first byte (marquee)", Fmt("%.2f ms", Median(pc)),
+         "/bin/echo: " + Fmt("%.2f ms", Median(echo)) + Fmt(" (%.2fx; target <= 1.5x)", ratio), true, ratio <= 1.5);
+
+  // Every kind of wait, beside cat waiting for input on a pty.
+  PtyChild cat({"cat"});
+  cat.ReadUntil(NowUs() + 300'000);
+  long peak_kb = 0;
+  std::string peak_of;
+  for (const WaitCase& w : WaitCases()) {
+    if (!ProgramLanded(c, w.program)) {
+      Skip(w.figure, std::string(w.program) + " has not landed yet");
+      continue;
+    }
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", Fmt("%g", w.speed), w.program});
+    BringTo(p, w.keys);
+    const double cpu0 = p.CpuSeconds(), cat0 = cat.CpuSeconds();
+    const int64_t t0 = NowUs();
+    p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
+    const double secs = static_cast<double>(NowUs() - t0) / 1e6;
+    const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs;
+    const double cat_pct = 100.0 * (cat.CpuSeconds() - cat0) / secs;
+    const bool alive = !p.Exited();
+    Report(w.figure, alive ? Fmt("%.2f %%", pct) : "(program ended)",
+           Fmt("cat: %.2f %%; target < 0.5 %%", cat_pct), true, alive && pct < 0.5);
+    const long kb = p.Stop();
+    if (kb > peak_kb) {
+      peak_kb = kb;
+      peak_of = w.program;
+    }
+  }
+  Skip("CPU of the rat's paced steps", ProgramLanded(c, "turtle_demos") ? "no key path to the rat in this bench yet"
+                                                                        : "turtle_demos has not landed yet");
+  const long cat_kb = cat.Stop();
+  Report("peak memory, terminal (muted; largest: " + peak_of + ")",
+         Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
+         Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
+
+  long nc_first = -1, nc_step = -1, nc_echo = -1;
+  NcursesBytes(c, nc_first, nc_step, nc_echo);
+  {
+    const double speed = 5;
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", "5", "marquee"});
+    const std::string first = p.ReadUntil(p.start_us() + 3'000'000, 300'000);
+    Report("bytes of the first full screen (marquee)", std::to_string(first.size()) + " B",
+           nc_first >= 0 ? "ncurses: " + std::to_string(nc_first) + " B" : "", false, true);
+    const int64_t t0 = NowUs();
+    const std::string later = p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
+    const double steps = c.window_s * speed / 5.0;
+    const double per_step = static_cast<double>(later.size()) / steps;
+    Report("bytes of one marquee step (--speed 5)", Fmt("%.0f B", per_step),
+           (nc_step >= 0 ? "ncurses, two columns: " + std::to_string(nc_step) + " B; " : std::string()) +
+               "target < 750 B",
+           true, per_step < 750);
+    p.Stop();
+  }
+  if (!ProgramLanded(c, "memory_viewer")) {
+    Skip("bytes of one echoed key", "memory_viewer has not landed yet");
+  } else {
+    // The segment prompt's line input echoes the key.
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"});
+    BringTo(p, {});
+    p.Send("A");
+    const std::string echoed = p.ReadUntil(NowUs() + 1'000'000, 200'000);
+    Report("bytes of one echoed key (memory_viewer)", std::to_string(echoed.size()) + " B",
+           nc_echo >= 0 ? "ncurses: " + std::to_string(nc_echo) + " B" : "", false, true);
+    p.Stop();
+  }
+}
+
+void Window(const Config&) {
+  std::printf("window\n");
+  for (const char* f : {"start-up to the first frame", "CPU while waiting", "peak memory with the sound device"})
+    Skip(f, "the window front-end has not landed yet");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Config c;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--pc89") c.pc89 = next();
+    else if (a == "--yardstick") c.yardstick = next();
+    else if (a == "--window") c.window_s = std::atof(next().c_str());
+    else if (a == "--runs") c.runs = std::max(1, std::atoi(next().c_str()));
+    else {
+      std::fprintf(stderr, "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--window SECONDS] [--runs N]\n");
+      return 2;
+    }
+  }
+  if (c.pc89.empty() || access(c.pc89.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "pc89_measure: --pc89 must name the pc89 executable\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  Headless(c);
+  Terminal(c);
+  Window(c);
+  if (failures) std::printf("%d figure(s) missed their target\n", failures);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The headless key script: any text is either refused with a message or
+// parsed into items that make sense.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frontends/headless/key_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<pc89::ScriptItem> items;
+  std::string error;
+  if (!pc89::ParseKeyScript(text, items, error)) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  // Every item costs at least one byte of script.
+  if (items.size() > size) std::abort();
+  for (const pc89::ScriptItem& item : items) {
+    if (item.kind == pc89::ScriptItem::kWait && item.wait_us < 0) std::abort();
+    if (item.kind == pc89::ScriptItem::kSnap && (item.name.empty() || item.name[0] == '.' ||
+                                                 item.name.find('/') != std::string::npos))
+      std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The launcher's command line: NUL-separated arguments. Any list is either
+// refused with a message or gives options a run can start with.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/launch/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> args(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0)
+      args.emplace_back();
+    else
+      args.back().push_back(static_cast<char>(data[i]));
+  }
+  pc89::ParsedCommand cmd;
+  std::string error;
+  if (!pc89::ParseCommandLine(args, cmd, error)) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  if (cmd.help || cmd.list || cmd.version) return 0;
+  const pc89::RunOptions& o = cmd.options;
+  if (cmd.program.empty() || !(o.speed >= 1e-6 && o.speed <= 1e6) || !(o.max_time > 0)) std::abort();
+  const bool headless_only = !o.keys.empty() || !o.screen_text.empty() || !o.screen_attrs.empty() ||
+                             !o.screen_png.empty() || !o.sound_log.empty();
+  if (headless_only && o.frontend != "headless") std::abort();
+  return 0;
+}

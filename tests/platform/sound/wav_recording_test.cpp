@@ -1,0 +1,141 @@
+// A headless recording of what a program sounds, checked by frequency.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/launch/run.h"
+#include "platform/machine/speaker.h"
+#include "memtools/byte_editor.h"
+#include "platform/runtime/crt.h"
+#include "tests/support/headless_run.h"
+
+namespace pc89 {
+namespace {
+
+// A tiny program of tones, a pause, the bell and silence.
+void Tones() {
+  Sound(440);
+  Delay(500);
+  Sound(3000);
+  Delay(250);
+  NoSound();
+  Delay(100);
+  WriteChar(7);  // the bell: 100 ms
+  Delay(100);
+}
+
+struct Wav {
+  int rate = 0, channels = 0, bits = 0;
+  std::vector<int16_t> samples;
+};
+
+uint32_t Get32(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+Wav ReadWav(const std::string& bytes) {
+  Wav w;
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return w;
+  w.channels = static_cast<int>(Get32(bytes, 22) & 0xFFFF);
+  w.rate = static_cast<int>(Get32(bytes, 24));
+  w.bits = static_cast<int>(Get32(bytes, 34) & 0xFFFF);
+  const uint32_t n = Get32(bytes, 40) / 2;
+  if (bytes.size() < 44 + static_cast<size_t>(n) * 2) return w;
+  for (uint32_t i = 0; i < n; ++i)
+    w.samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 2 * i]) |
+                                             static_cast<uint8_t>(bytes[45 + 2 * i]) << 8));
+  return w;
+}
+
+// The frequency between t0 and t1 (seconds), from the first to the last
+// rising zero crossing, each placed between its two samples.
+double FrequencyBetween(const Wav& w, double t0, double t1) {
+  const size_t a = static_cast<size_t>(t0 * w.rate), b = static_cast<size_t>(t1 * w.rate);
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (size_t i = a + 1; i < b && i < w.samples.size(); ++i) {
+    const double p = w.samples[i - 1], q = w.samples[i];
+    if (p < 0 && q >= 0) {
+      const double at = static_cast<double>(i - 1) + (-p) / (q - p);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0;
+  return (crossings - 1) * w.rate / (last - first);
+}
+
+int Peak(const Wav& w, double t0, double t1) {
+  int peak = 0;
+  for (size_t i = static_cast<size_t>(t0 * w.rate); i < static_cast<size_t>(t1 * w.rate) && i < w.samples.size(); ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(w.samples[i])));
+  return peak;
+}
+
+std::string Record(const std::string& path, ProgramMain program = Tones, const std::string& keys = "",
+                   int exit_code = 0) {
+  RunOptions o;
+  o.frontend = "headless";
+  o.wav = path;
+  o.keys = keys;
+  EXPECT_EQ(RunProgram(program, o), exit_code);
+  return testing::ReadFileText(path);
+}
+
+TEST(WavRecording, HoldsTheTonesAtTheTimersFrequencies) {
+  char dir[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/tones.wav";
+  const Wav w = ReadWav(Record(path));
+  ASSERT_EQ(w.rate, 44100);
+  ASSERT_EQ(w.channels, 1);
+  ASSERT_EQ(w.bits, 16);
+  // 1.05 s of emulated time.
+  EXPECT_NEAR(static_cast<double>(w.samples.size()), 1.05 * 44100, 2);
+
+  const auto timer = [](unsigned hz) { return static_cast<double>(kPitHz) / (kPitHz / hz); };
+  EXPECT_NEAR(FrequencyBetween(w, 0.01, 0.49), timer(440), 0.2);
+  EXPECT_NEAR(FrequencyBetween(w, 0.51, 0.74), timer(3000), 1.0);
+  EXPECT_NEAR(FrequencyBetween(w, 0.86, 0.94), timer(800), 0.5);  // the bell
+  EXPECT_EQ(Peak(w, 0.753, 0.85), 0);  // silence, once the ramp is over
+  EXPECT_EQ(Peak(w, 0.953, 1.05), 0);
+  EXPECT_GT(Peak(w, 0.1, 0.2), 8000);
+
+  // The same run records the same bytes.
+  const std::string again = Record(std::string(dir) + "/again.wav");
+  EXPECT_EQ(again, testing::ReadFileText(path));
+  unlink(path.c_str());
+  unlink((std::string(dir) + "/again.wav").c_str());
+  rmdir(dir);
+}
+
+TEST(WavRecording, HoldsTheByteEditorsBell) {
+  char dir[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/bell.wav";
+  // A dump of one byte 7 (an attribute in video memory) rings the bell; the
+  // editor then waits for keys that never come.
+  const Wav w = ReadWav(Record(path, byte_editor::Main, "B800<Enter>0F05<Enter>1<Enter>", 124));
+  unlink(path.c_str());
+  rmdir(dir);
+  size_t first = 0, last = 0;
+  for (size_t i = 0; i < w.samples.size(); ++i)
+    if (w.samples[i] != 0) {
+      if (!first) first = i;
+      last = i;
+    }
+  ASSERT_GT(last, first);
+  const double t0 = static_cast<double>(first) / w.rate, t1 = static_cast<double>(last) / w.rate;
+  EXPECT_NEAR(t1 - t0, 0.1015, 0.002);  // 100 ms, and the ramp down
+  EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), static_cast<double>(kPitHz) / (kPitHz / 800), 0.5);
+}
+
+}  // namespace
+}  // namespace pc89

@@ -1,0 +1,112 @@
+// Soak: each program takes thousands of random keys (a fixed seed each) in
+// bounded emulated time. It must end normally, by a run-time error of its
+// own (reported on the screen), or still be waiting; never crash or fail in
+// the platform. Under make sanitize this also shows that nothing reads
+// outside the emulated memory.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/headless_run.h"
+#include "tools/pc89/programs.h"
+
+namespace {
+
+using pc89::testing::HeadlessResult;
+using pc89::testing::HeadlessRunOptions;
+using pc89::testing::RunHeadless;
+
+constexpr int kKeys = 3000;
+constexpr double kMaxEmulatedSeconds = 3600;
+
+// What a user types into these programs: short fields of hex digits ended
+// by Enter, counts, the answer and menu letters, cursor and function keys,
+// now and then a pause; Esc seldom, so runs go deep.
+std::string RandomKeys(uint32_t seed) {
+  static const char kHex[] = "0123456789ABCDEFabcdef";
+  static const char kLetters[] = "SsNnMmTtUuFfxz ";
+  static const std::vector<std::string> kSpecial = {
+      "<Left>", "<Right>", "<F9>", "<F10>", "<Up>", "<Down>", "<PgUp>", "<PgDn>",
+      "<Home>", "<End>",   "<Ins>", "<Del>", "<F1>", "<F12>", "<Ctrl-End>", "<Tab>",
+  };
+  static const std::vector<std::string> kOdd = {"<BS>", "-", "$", "ó", "¿", "<lt>", "~", "<Enter><Enter>"};
+  std::mt19937 rng(seed);
+  auto pick = [&](unsigned n) { return static_cast<size_t>(rng() % n); };
+  std::string keys;
+  for (int i = 0; i < kKeys; ++i) {
+    const unsigned r = rng() % 100;
+    if (r < 35) {
+      for (size_t n = 1 + pick(4); n > 0; --n) keys += kHex[pick(sizeof kHex - 1)];
+      if (pick(10) < 7) keys += "<Enter>";
+    } else if (r < 40) {
+      keys += std::to_string(pick(40)) + "<Enter>";
+    } else if (r < 65) {
+      keys += kLetters[pick(sizeof kLetters - 1)];
+    } else if (r < 80) {
+      keys += kSpecial[pick(kSpecial.size())];
+    } else if (r < 90) {
+      keys += "<Enter>";
+    } else if (r < 95) {
+      keys += kOdd[pick(kOdd.size())];
+    } else if (r < 99 || pick(4) > 0) {
+      keys += pick(2) ? "<wait 0.3>" : "<wait 2>";
+    } else {
+      keys += pick(2) ? "<Esc>" : "q";
+    }
+  }
+  return keys;
+}
+
+bool IsPlaceholder(pc89::ProgramMain main) {
+  const HeadlessResult r = RunHeadless(main, "", 1);
+  return r.exit_code == 1 && !r.rows.empty() && r.rows[0].find("not written yet") != std::string::npos;
+}
+
+struct SoakCase {
+  std::string program;
+  uint32_t seed;
+};
+void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.program << " seed " << c.seed; }
+
+class Soak : public ::testing::TestWithParam<SoakCase> {};
+
+TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
+  const pc89::ProgramEntry* p = pc89::FindProgram(GetParam().program);
+  ASSERT_NE(p, nullptr);
+  if (IsPlaceholder(p->main)) GTEST_SKIP() << GetParam().program << " is still a placeholder";
+  HeadlessRunOptions o;
+  o.keys = RandomKeys(GetParam().seed);
+  o.max_time = kMaxEmulatedSeconds;
+  o.seed = GetParam().seed;
+  const HeadlessResult r = RunHeadless(p->main, o);
+  ASSERT_EQ(r.rows.size(), 25u) << "no screen was written";
+  RecordProperty("exit_code", r.exit_code);
+  if (r.exit_code == 0 || r.exit_code == 124) return;
+  // Any other end must be the program's own run-time error, on the screen.
+  char report[32];
+  std::snprintf(report, sizeof report, "Runtime error %03d", r.exit_code);
+  bool reported = false;
+  for (const std::string& row : r.rows) reported |= row.find(report) != std::string::npos;
+  EXPECT_TRUE(reported) << GetParam().program << " seed " << GetParam().seed << " ended with " << r.exit_code
+                        << " and no run-time error on the screen";
+}
+
+std::vector<SoakCase> AllCases() {
+  std::vector<SoakCase> cases;
+  size_t n = 0;
+  const pc89::ProgramEntry* all = pc89::Programs(n);
+  for (size_t i = 0; i < n; ++i)
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) cases.push_back({all[i].name, seed});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Soak, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<SoakCase>& i) {
+                           return i.param.program + "_seed" + std::to_string(i.param.seed);
+                         });
+
+}  // namespace
