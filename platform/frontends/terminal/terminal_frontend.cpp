@@ -315,7 +315,9 @@ class TerminalFrontend final : public Frontend {
       for (int col = 0; col < kTextCols / 2; ++col) {
         uint8_t colour = 0;
         const int ch = RecognizeCell(m, col, row, &colour);
-        if (ch <= 0 || ch == ' ' || ch == 255) continue;
+        // Box-drawing and block glyphs, and the underscore, are more often
+        // a line that happens to cross a cell exactly: those stay pixels.
+        if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) continue;
         // Where the marker passes over a character, its pixels are what counts.
         if (t.visible && std::fabs(t.x - (col * 8 + 3.5)) < 12 && std::fabs(t.y - (row * 8 + 3.5)) < 12) continue;
         TermCell* cell = &out[static_cast<size_t>(row) * kTextCols + 2 * col];
