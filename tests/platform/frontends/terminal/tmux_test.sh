@@ -128,6 +128,16 @@ wait_for screenterm "keys:" && {
   wait_exit screenterm 0
 }
 
+# A run-time error ends the program with its number; its report stays on the screen.
+start runerror 80 25 "$pc89" --frontend terminal turtle_demos
+wait_for runerror "OPCION:" && {
+  T send-keys -t runerror 1 Enter
+  wait_for runerror "Lado="
+  T send-keys -t runerror abc Enter
+  wait_exit runerror 106
+  wait_for runerror "Runtime error 106 at"
+}
+
 # A crash: the terminal back, the screen left, the process dies by its signal.
 start crash 80 25 env PC89_FRONTEND=terminal "$key_echo"
 wait_for crash "keys:" && { T send-keys -t crash '!'; wait_exit crash 134; wait_for crash "(33)"; }
