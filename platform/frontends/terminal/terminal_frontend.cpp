@@ -251,7 +251,9 @@ class TerminalFrontend final : public Frontend {
     const bool changed = force || m.memory.vram_generation() != vram_seen_ || v.generation() != video_seen_ ||
                          (blinking_ && blink_on != blink_on_seen_);
     if (!changed) {
+      // Nothing to show: the busy checks can rest for a frame too.
       redraw_pending_ = false;
+      next_frame_ = std::max(next_frame_, now + kFrameUs);
       return;
     }
     const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
