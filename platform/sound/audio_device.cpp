@@ -55,7 +55,10 @@ class AudioDeviceOutput final : public SpeakerOutput {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
     // Without a window, the signals belong to the front-end, not to SDL.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    opener_ = std::thread([this] { Open(); });
+    opener_ = std::thread([this] {
+      Open();
+      SDL_TLSCleanup();  // SDL's error text, kept per thread
+    });
   }
 
   ~AudioDeviceOutput() override {
