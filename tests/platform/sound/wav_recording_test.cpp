@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/launch/run.h"
 #include "platform/machine/speaker.h"
 #include "memtools/byte_editor.h"
+#include "turtle/fly.h"
 #include "platform/runtime/crt.h"
 #include "tests/support/headless_run.h"
 
@@ -79,6 +82,36 @@ int Peak(const Wav& w, double t0, double t1) {
   return peak;
 }
 
+// Checks that every tone of a speaker log (lines "<ms> <Hz>") long enough to
+// measure is in the recording at the timer's frequency, and that every pause
+// is silent once its ramp is over. Gives the number of tones checked.
+int ExpectFollowsLog(const Wav& w, const std::string& sound_log) {
+  std::istringstream log(sound_log);
+  std::vector<std::pair<double, unsigned>> changes;  // seconds, Hz
+  for (long long ms = 0; log >> ms;) {
+    unsigned hz = 0;
+    log >> hz;
+    changes.push_back({static_cast<double>(ms) / 1000.0, hz});
+  }
+  changes.push_back({static_cast<double>(w.samples.size()) / w.rate, 0});
+  int tones = 0;
+  for (size_t i = 0; i + 1 < changes.size(); ++i) {
+    const double t0 = changes[i].first, t1 = changes[i + 1].first;
+    const unsigned hz = changes[i].second;
+    if (hz == 0) {
+      if (t1 - t0 > 0.01) {
+        EXPECT_EQ(Peak(w, t0 + 0.003, t1), 0) << "at " << t0;
+      }
+      continue;
+    }
+    if (t1 - t0 < 0.09) continue;
+    const double want = static_cast<double>(kPitHz) / (kPitHz / hz);
+    EXPECT_NEAR(FrequencyBetween(w, t0 + 0.02, t1 - 0.02), want, want * 0.005) << hz << " Hz at " << t0;
+    ++tones;
+  }
+  return tones;
+}
+
 std::string Record(const std::string& path, ProgramMain program = Tones, const std::string& keys = "",
                    int exit_code = 0) {
   RunOptions o;
@@ -108,6 +141,8 @@ TEST(WavRecording, HoldsTheTonesAtTheTimersFrequencies) {
   EXPECT_EQ(Peak(w, 0.953, 1.05), 0);
   EXPECT_GT(Peak(w, 0.1, 0.2), 8000);
 
+  EXPECT_EQ(ExpectFollowsLog(w, "0 440\n500 3000\n750 0\n850 800\n950 0\n"), 3);
+
   // The same run records the same bytes.
   const std::string again = Record(std::string(dir) + "/again.wav");
   EXPECT_EQ(again, testing::ReadFileText(path));
@@ -135,6 +170,29 @@ TEST(WavRecording, HoldsTheByteEditorsBell) {
   const double t0 = static_cast<double>(first) / w.rate, t1 = static_cast<double>(last) / w.rate;
   EXPECT_NEAR(t1 - t0, 0.1015, 0.002);  // 100 ms, and the ramp down
   EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), static_cast<double>(kPitHz) / (kPitHz / 800), 0.5);
+}
+
+// The fly buzzes through its pauses: each of its tones is in the recording.
+TEST(WavRecording, TheFlysBuzzFollowsItsSoundLog) {
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  RunOptions o;
+  o.frontend = "headless";
+  o.seed = 1;
+  o.keys = "<wait 40><Esc>";
+  o.wav = dir + "/fly.wav";
+  o.sound_log = dir + "/fly.log";
+  o.screen_text = dir + "/fly.txt";
+  const int code = RunProgram(fly::Main, o);
+  const Wav w = ReadWav(testing::ReadFileText(o.wav));
+  const std::string log = testing::ReadFileText(o.sound_log);
+  const bool placeholder = testing::ReadFileText(o.screen_text).find("not written yet") != std::string::npos;
+  std::filesystem::remove_all(dir);
+  if (placeholder) GTEST_SKIP() << "fly is still a placeholder";
+  ASSERT_EQ(code, 0);
+
+  EXPECT_GE(ExpectFollowsLog(w, log), 5) << "the fly hardly buzzed";
 }
 
 }  // namespace
