@@ -49,12 +49,12 @@ int failures = 0;
 // One line per figure: the figure, its yardstick and whether the target is met.
 void Report(const std::string& what, const std::string& figure, const std::string& beside, bool has_target,
             bool met) {
-  std::printf("  %-44s %-18s %s%s\n", what.c_str(), figure.c_str(), beside.c_str(),
+  std::printf("  %-52s %-12s %s%s\n", what.c_str(), figure.c_str(), beside.c_str(),
               has_target ? (met ? "  [met]" : "  [NOT MET]") : "");
   if (has_target && !met) ++failures;
 }
 
-void Skip(const std::string& what, const std::string& why) { std::printf("  %-44s skipped: %s\n", what.c_str(), why.c_str()); }
+void Skip(const std::string& what, const std::string& why) { std::printf("  %-52s skipped: %s\n", what.c_str(), why.c_str()); }
 
 std::string Fmt(const char* f, double v) {
   char b[64];
@@ -284,33 +284,44 @@ void Headless(const Config& c) {
   }
 }
 
-// What plain ncurses writes for the marquee's first screen and for one step
-// (two changed columns); -1 when the yardstick is not available.
-void NcursesBytes(const Config& c, long& first, long& step) {
-  first = step = -1;
+// What plain ncurses writes for the marquee's first screen, one step (two
+// changed columns) and one echoed character; -1 when it is not available.
+void NcursesBytes(const Config& c, long& first, long& step, long& echo) {
+  first = step = echo = -1;
   if (c.yardstick.empty()) return;
   PtyChild y({c.yardstick});
   const std::string out = y.ReadUntil(NowUs() + 3'000'000);
   const size_t at = out.find("FIRST ");
-  if (at != std::string::npos) std::sscanf(out.c_str() + at, "FIRST %ld STEP %ld", &first, &step);
+  if (at != std::string::npos) std::sscanf(out.c_str() + at, "FIRST %ld STEP %ld ECHO %ld", &first, &step, &echo);
 }
 
-// Bytes of the first screen and of one marquee step: the strips move up and
-// down a line each, beside ncurses doing the same.
-void TerminalBytes(const Config& c, PtyChild& p, double speed) {
-  long nc_first = 0, nc_step = 0;
-  NcursesBytes(c, nc_first, nc_step);
-  const std::string first = p.ReadUntil(p.start_us() + 3'000'000, 300'000);
-  Report("bytes of the first full screen (marquee)", std::to_string(first.size()) + " B",
-         nc_first >= 0 ? "ncurses: " + std::to_string(nc_first) + " B" : "", false, true);
-  const int64_t t0 = NowUs();
-  const std::string later = p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
-  const double steps = c.window_s * speed / 5.0;
-  const double per_step = static_cast<double>(later.size()) / steps;
-  Report("bytes of one marquee step (--speed " + Fmt("%.0f", speed) + ")", Fmt("%.0f B", per_step),
-         (nc_step >= 0 ? "ncurses, two columns: " + std::to_string(nc_step) + " B; " : std::string()) +
-             "target < 750 B",
-         true, per_step < 750);
+// A wait to watch: a program, the keys that bring it there (sent one at a
+// time, as a person types), and what kind of wait it is.
+struct WaitCase {
+  const char* figure;
+  const char* program;
+  std::vector<std::string> keys;
+  double speed = 1;
+};
+
+const std::vector<WaitCase>& WaitCases() {
+  static const std::vector<WaitCase> cases = {
+      {"CPU while waiting in Delay (marquee)", "marquee", {}},
+      {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}},
+      {"CPU while waiting in ReadKey (memory_viewer dump)", "memory_viewer", {"B800\r", "0\r"}},
+      {"CPU of the bit editor's poll loop", "byte_editor", {"B800\r", "0\r", "2\r", "M", "\r", "S"}},
+  };
+  return cases;
+}
+
+// Starts `program` on the pty, waits for its first screen, types `keys`.
+void BringTo(PtyChild& p, const std::vector<std::string>& keys) {
+  p.ReadUntil(p.start_us() + 3'000'000, 300'000);
+  for (const std::string& k : keys) {
+    p.Send(k);
+    p.ReadUntil(NowUs() + 150'000);
+  }
+  p.ReadUntil(NowUs() + 500'000);
 }
 
 void Terminal(const Config& c) {
@@ -318,11 +329,8 @@ void Terminal(const Config& c) {
   std::string why;
   if (!TerminalLanded(c, why)) {
     std::printf("  (pc89 said: %s)\n", why.c_str());
-    for (const char* f : {"start-up to the first byte", "CPU while waiting in Delay (marquee)",
-                          "CPU while waiting in ReadKey", "CPU while waiting in line input",
-                          "CPU of the bit editor's poll loop", "CPU of the rat's paced steps",
-                          "peak memory, terminal", "bytes of the first full screen", "bytes of one marquee step",
-                          "bytes of one echoed key"})
+    for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
+                          "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
       Skip(f, "the terminal front-end has not landed yet");
     return;
   }
@@ -345,36 +353,70 @@ void Terminal(const Config& c) {
   Report("start-up to the first byte (marquee)", Fmt("%.2f ms", Median(pc)),
          "/bin/echo: " + Fmt("%.2f ms", Median(echo)) + Fmt(" (%.2fx; target <= 1.5x)", ratio), true, ratio <= 1.5);
 
-  // Delay: the marquee spends nearly all its time in Delay(5000).
-  {
-    PtyChild cat({"cat"});
-    cat.ReadUntil(NowUs() + 500'000);
-    const double cat0 = cat.CpuSeconds();
-    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "marquee"});
-    p.ReadUntil(NowUs() + 1'000'000);
-    const double cpu0 = p.CpuSeconds();
+  // Every kind of wait, beside cat waiting for input on a pty.
+  PtyChild cat({"cat"});
+  cat.ReadUntil(NowUs() + 300'000);
+  long peak_kb = 0;
+  std::string peak_of;
+  for (const WaitCase& w : WaitCases()) {
+    if (!ProgramLanded(c, w.program)) {
+      Skip(w.figure, std::string(w.program) + " has not landed yet");
+      continue;
+    }
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", Fmt("%g", w.speed), w.program});
+    BringTo(p, w.keys);
+    const double cpu0 = p.CpuSeconds(), cat0 = cat.CpuSeconds();
     const int64_t t0 = NowUs();
     p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
-    const double pct = 100.0 * (p.CpuSeconds() - cpu0) / (static_cast<double>(NowUs() - t0) / 1e6);
-    const double cat_pct = 100.0 * (cat.CpuSeconds() - cat0) / (static_cast<double>(NowUs() - t0) / 1e6);
-    Report("CPU while waiting in Delay (marquee)", Fmt("%.2f %%", pct),
-           Fmt("cat on a pty: %.2f %%; target < 0.5 %%", cat_pct), true, pct < 0.5);
+    const double secs = static_cast<double>(NowUs() - t0) / 1e6;
+    const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs;
+    const double cat_pct = 100.0 * (cat.CpuSeconds() - cat0) / secs;
+    const bool alive = !p.Exited();
+    Report(w.figure, alive ? Fmt("%.2f %%", pct) : "(program ended)",
+           Fmt("cat: %.2f %%; target < 0.5 %%", cat_pct), true, alive && pct < 0.5);
     const long kb = p.Stop();
-    const long cat_kb = cat.Stop();
-    Report("peak memory, terminal marquee (muted)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
-           Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, kb < 10 * 1024);
+    if (kb > peak_kb) {
+      peak_kb = kb;
+      peak_of = w.program;
+    }
   }
-  for (const char* f : {"CPU while waiting in ReadKey", "CPU while waiting in line input",
-                        "CPU of the bit editor's poll loop", "CPU of the rat's paced steps"})
-    Skip(f, "its program has not landed yet");
+  Skip("CPU of the rat's paced steps", ProgramLanded(c, "turtle_demos") ? "no key path to the rat in this bench yet"
+                                                                        : "turtle_demos has not landed yet");
+  const long cat_kb = cat.Stop();
+  Report("peak memory, terminal (muted; largest: " + peak_of + ")",
+         Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
+         Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
 
+  long nc_first = -1, nc_step = -1, nc_echo = -1;
+  NcursesBytes(c, nc_first, nc_step, nc_echo);
   {
     const double speed = 5;
     PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", "5", "marquee"});
-    TerminalBytes(c, p, speed);
+    const std::string first = p.ReadUntil(p.start_us() + 3'000'000, 300'000);
+    Report("bytes of the first full screen (marquee)", std::to_string(first.size()) + " B",
+           nc_first >= 0 ? "ncurses: " + std::to_string(nc_first) + " B" : "", false, true);
+    const int64_t t0 = NowUs();
+    const std::string later = p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
+    const double steps = c.window_s * speed / 5.0;
+    const double per_step = static_cast<double>(later.size()) / steps;
+    Report("bytes of one marquee step (--speed 5)", Fmt("%.0f B", per_step),
+           (nc_step >= 0 ? "ncurses, two columns: " + std::to_string(nc_step) + " B; " : std::string()) +
+               "target < 750 B",
+           true, per_step < 750);
     p.Stop();
   }
-  Skip("bytes of one echoed key", "no program with line input has landed yet");
+  if (!ProgramLanded(c, "memory_viewer")) {
+    Skip("bytes of one echoed key", "memory_viewer has not landed yet");
+  } else {
+    // The segment prompt's line input echoes the key.
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"});
+    BringTo(p, {});
+    p.Send("A");
+    const std::string echoed = p.ReadUntil(NowUs() + 1'000'000, 200'000);
+    Report("bytes of one echoed key (memory_viewer)", std::to_string(echoed.size()) + " B",
+           nc_echo >= 0 ? "ncurses: " + std::to_string(nc_echo) + " B" : "", false, true);
+    p.Stop();
+  }
 }
 
 void Window(const Config&) {
