@@ -12,7 +12,10 @@
 #include "platform/launch/run.h"
 #include "platform/machine/speaker.h"
 #include "memtools/byte_editor.h"
+#include "platform/runtime/graph3.h"
+#include "platform/sound/wav_recorder.h"
 #include "turtle/fly.h"
+#include "turtle/rat_maze.h"
 #include "platform/runtime/crt.h"
 #include "tests/support/headless_run.h"
 
@@ -57,22 +60,23 @@ Wav ReadWav(const std::string& bytes) {
 }
 
 // The frequency between t0 and t1 (seconds), from the first to the last
-// rising zero crossing, each placed between its two samples.
+// zero crossing, each placed between its two samples: a square wave crosses
+// twice a cycle.
 double FrequencyBetween(const Wav& w, double t0, double t1) {
   const size_t a = static_cast<size_t>(t0 * w.rate), b = static_cast<size_t>(t1 * w.rate);
   double first = -1, last = -1;
   int crossings = 0;
   for (size_t i = a + 1; i < b && i < w.samples.size(); ++i) {
     const double p = w.samples[i - 1], q = w.samples[i];
-    if (p < 0 && q >= 0) {
-      const double at = static_cast<double>(i - 1) + (-p) / (q - p);
+    if ((p < 0) != (q < 0)) {
+      const double at = static_cast<double>(i - 1) + p / (p - q);
       if (first < 0) first = at;
       last = at;
       ++crossings;
     }
   }
-  if (crossings < 2) return 0;
-  return (crossings - 1) * w.rate / (last - first);
+  if (crossings < 3) return 0;
+  return (crossings - 1) * w.rate / (2 * (last - first));
 }
 
 int Peak(const Wav& w, double t0, double t1) {
@@ -106,7 +110,7 @@ int ExpectFollowsLog(const Wav& w, const std::string& sound_log) {
     }
     if (t1 - t0 < 0.09) continue;
     const double want = static_cast<double>(kPitHz) / (kPitHz / hz);
-    EXPECT_NEAR(FrequencyBetween(w, t0 + 0.02, t1 - 0.02), want, want * 0.005) << hz << " Hz at " << t0;
+    EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), want, want * 0.005) << hz << " Hz at " << t0;
     ++tones;
   }
   return tones;
@@ -193,6 +197,38 @@ TEST(WavRecording, TheFlysBuzzFollowsItsSoundLog) {
   ASSERT_EQ(code, 0);
 
   EXPECT_GE(ExpectFollowsLog(w, log), 5) << "the fly hardly buzzed";
+}
+
+// The rat next to the cheese: its step ends in the celebration, 3000 Hz
+// and 30, 60, 90 Hz after 100 ms waits.
+TEST(WavRecording, TheRatsCelebration) {
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, path = dir + "/rat.wav";
+  testing::TestSession s;
+  WavRecorder wav;
+  std::string error, log;
+  ASSERT_TRUE(wav.Open(path, error)) << error;
+  s.machine().speaker.SetListener([&](const ToneChange& c) {
+    wav.Change(c);
+    log += std::to_string(c.time_us / 1000) + " " + std::to_string(c.hz) + "\n";
+  });
+  GraphColorMode();
+  PenUp();
+  Circle(35, 25, 9, 3);
+  FillShape(35, 25, 2, 3);
+  turtle::StepCounter = 0;
+  turtle::PreviousDistance = 100;
+  SetPosition(42 - 159, 99 - 25);  // 7 pixels from the cheese
+  turtle::RatStep();
+  ASSERT_TRUE(wav.Close(s.machine().clock.Now(), error)) << error;
+  const Wav w = ReadWav(testing::ReadFileText(path));
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(log.find(" 3000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 90\n"), std::string::npos) << log;
+  // 20 Hz of the step, then three times 3000 Hz, 30 and 60 Hz; the 90 Hz is
+  // silenced at once.
+  EXPECT_EQ(ExpectFollowsLog(w, log), 6) << log;
 }
 
 }  // namespace
