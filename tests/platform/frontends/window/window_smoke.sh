@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window front-end in a real X server (Xvfb): keys typed with xdotool
 # reach the program, the picture matches a headless run's, the last screen
-# stays with the exit code in the title until a key, and Ctrl+C breaks.
+# stays with the exit code in the title until a key, the picture follows a
+# resize, and Ctrl+C breaks.
 set -u
 probe="$1"
 for tool in Xvfb xdotool import compare convert; do
@@ -43,6 +44,12 @@ xdotool key Escape
 await_title "exit code 3" || fail "the title does not give the exit code: $(xdotool getwindowname "$win")"
 import -window "$win" "$tmp/window.png" || fail "no screenshot"
 kill -0 "$pid" 2>/dev/null || fail "the window did not wait for a key at the end"
+# A wider window: the picture follows, 800x600 in the middle, black beside.
+xdotool windowsize --sync "$win" 1000 600
+sleep 0.2
+import -window "$win" "$tmp/small.png" || fail "no screenshot of the resized window"
+small=$(convert "$tmp/small.png" -format '%wx%h %[pixel:p{50,300}] %[pixel:p{105,595}] %[pixel:p{950,300}]' info: | sed 's/srgb(0,0,0)/black/g')
+[[ "$small" == "1000x600 black srgb(0,0,170) black" ]] || fail "the resized window shows '$small'"
 xdotool key space
 wait "$pid"
 code=$?
