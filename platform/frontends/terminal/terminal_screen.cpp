@@ -178,7 +178,10 @@ void TerminalScreen::SetCursor(const CursorState& c) {
 
 void TerminalScreen::Blank() {
   erase();
+  curs_set(0);  // a pixel image has no cursor; the next Draw shows it again
+  leaveok(stdscr, TRUE);
   refresh();
+  cursor_known_ = false;
   std::fill(shown_.begin(), shown_.end(), kUnknown);
 }
 
