@@ -23,7 +23,7 @@ check:
 	@ctest --preset $(PRESET)
 
 demo: build
-	@$(BUILD_DIR)/turtle_demos
+	@$(BUILD_DIR)/turtle/turtle_demos
 
 sanitize:
 	@tools/setup-deps.sh build check

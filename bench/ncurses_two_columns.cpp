@@ -1,7 +1,8 @@
 // Yardstick for the terminal's bytes: plain ncurses drawing the marquee's
 // screen (blue, two black strips with a letter column each), then one step
-// (both letter columns move a line). Prints "FIRST n STEP m": the bytes
-// ncurses wrote for each, for the terminal named by TERM.
+// (both letter columns move a line), then one character echoed at a prompt.
+// Prints "FIRST n STEP m ECHO e": the bytes ncurses wrote for each, for the
+// terminal named by TERM.
 #include <curses.h>
 #include <sys/stat.h>
 
@@ -48,9 +49,16 @@ int main() {
   Strips(1);
   refresh();
   const long step = Size(out) - first;
+  // A key echoed by a line input: one character at the cursor.
+  move(3, 18);
+  refresh();
+  const long before_echo = Size(out);
+  addch('A' | COLOR_PAIR(1));
+  refresh();
+  const long echo = Size(out) - before_echo;
   endwin();
   delscreen(s);
   std::fclose(out);
-  std::printf("FIRST %ld STEP %ld\n", first, step);
+  std::printf("FIRST %ld STEP %ld ECHO %ld\n", first, step, echo);
   return 0;
 }

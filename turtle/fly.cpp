@@ -1,14 +1,17 @@
 #include "turtle/fly.h"
 
-#include "platform/runtime/crt.h"
-#include "platform/runtime/system.h"
+#include "turtle/fly_flight.h"
+#include "turtle/menu.h"
 
 namespace fly {
 
-// Placeholder until the program is written.
+using namespace turtle;
+
 void Main() {
-  pc89::WriteLn("fly: not written yet");
-  pc89::Halt(1);
+  FlyVariant = FlightVariant::kStandalone;
+  FlyInside = true;
+  FlyFlight();
+  if (!FlyInside) ShowCredits();
 }
 
 }  // namespace fly

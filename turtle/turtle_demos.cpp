@@ -1,14 +1,19 @@
 #include "turtle/turtle_demos.h"
 
-#include "platform/runtime/crt.h"
-#include "platform/runtime/system.h"
+#include "turtle/fly_flight.h"
+#include "turtle/menu.h"
+#include "turtle/polygons.h"
 
 namespace turtle_demos {
 
-// Placeholder until the program is written.
+using namespace turtle;
+
 void Main() {
-  pc89::WriteLn("turtle_demos: not written yet");
-  pc89::Halt(1);
+  MenuChoice = 0;
+  RepeatMode = false;
+  FlyVariant = FlightVariant::kMenu;
+  FlyInside = false;  // the fly program's; the menu's flight keeps its own
+  DemoMenu();
 }
 
 }  // namespace turtle_demos

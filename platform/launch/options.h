@@ -9,6 +9,7 @@
 namespace pc89 {
 
 struct RunOptions {
+  std::string program;   // the program's name, for window titles
   std::string frontend;  // empty: the default for where we run
   double speed = 1.0;
   std::optional<uint32_t> seed;

@@ -62,6 +62,7 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
     return 2;
   }
   RunOptions options;
+  options.program = name;
   if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
     options.frontend = f;
     if (options.frontend != "terminal" && options.frontend != "window" && options.frontend != "headless") {

@@ -57,6 +57,12 @@ void Video::SetCursorShape(uint8_t start, uint8_t end) {
   SyncBda();
 }
 
+void Video::SetMarker(const TurtleMarker& m) {
+  if (m.visible == marker_.visible && m.x == marker_.x && m.y == marker_.y && m.heading == marker_.heading) return;
+  marker_ = m;
+  ++generation_;
+}
+
 uint8_t Video::Char(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2]; }
 uint8_t Video::Attr(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2 + 1]; }
 

@@ -68,6 +68,8 @@ class Video {
 
   TurtleMarker& marker() { return marker_; }
   const TurtleMarker& marker() const { return marker_; }
+  // Moves, shows or hides the marker; front-ends see the change.
+  void SetMarker(const TurtleMarker& m);
   // Bumped whenever something a front-end shows changes outside VRAM.
   uint64_t generation() const { return generation_; }
 

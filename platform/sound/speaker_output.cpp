@@ -1,9 +1,10 @@
 #include "platform/sound/speaker_output.h"
 
+#include "platform/sound/audio_device.h"
+
 namespace pc89 {
 
 namespace {
-// Silence, until the sound device is written.
 class SilentOutput final : public SpeakerOutput {
  public:
   void Change(const ToneChange&) override {}
@@ -11,6 +12,9 @@ class SilentOutput final : public SpeakerOutput {
 };
 }  // namespace
 
-std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool) { return std::make_unique<SilentOutput>(); }
+std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool mute) {
+  if (mute) return std::make_unique<SilentOutput>();
+  return MakeAudioDeviceOutput();
+}
 
 }  // namespace pc89

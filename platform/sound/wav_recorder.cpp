@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace pc89 {
 
@@ -49,30 +49,22 @@ bool WavRecorder::Open(const std::string& path, std::string& error) {
 }
 
 void WavRecorder::RenderUntil(int64_t us) {
-  if (!file_) return;
+  if (!file_ || us <= 0) return;
   const uint64_t target = static_cast<uint64_t>(us) * kRate / 1000000;
-  std::vector<int16_t> buf;
-  buf.reserve(4096);
+  float wave[1024];
+  uint8_t pcm[2048];  // little-endian, as WAV has it
   while (samples_ < target) {
-    int16_t s = 0;
-    if (hz_ > 0) {
-      s = phase_ < 0.5 ? 8000 : -8000;
-      phase_ += hz_ / kRate;
-      phase_ -= std::floor(phase_);
-    }
-    buf.push_back(s);
-    ++samples_;
-    if (buf.size() == 4096) {
-      std::fwrite(buf.data(), 2, buf.size(), file_);
-      buf.clear();
-    }
+    const int n = static_cast<int>(std::min<uint64_t>(target - samples_, 1024));
+    voice_.Render(wave, n);
+    for (int i = 0; i < n; ++i) Put16(pcm + 2 * i, static_cast<uint16_t>(std::lround(wave[i] * 32767.0f)));
+    std::fwrite(pcm, 2, static_cast<size_t>(n), file_);
+    samples_ += static_cast<uint64_t>(n);
   }
-  if (!buf.empty()) std::fwrite(buf.data(), 2, buf.size(), file_);
 }
 
 void WavRecorder::Change(const ToneChange& c) {
   RenderUntil(c.time_us);
-  hz_ = c.ActualHz();
+  voice_.SetTone(c.ActualHz());
 }
 
 bool WavRecorder::Close(int64_t end_us, std::string& error) {

@@ -1,11 +1,13 @@
-// Records the speaker to a 16-bit PCM WAV file, rendered from the emulated
-// clock's tone changes, so a recording is exact and repeatable.
+// Records the speaker to a 16-bit PCM WAV file (mono, 44.1 kHz), rendered
+// with the same voice the sound device plays, from the tone changes' emulated
+// times: a recording is exact and repeatable.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "platform/machine/speaker.h"
+#include "platform/sound/voice.h"
 
 namespace pc89 {
 
@@ -24,8 +26,7 @@ class WavRecorder {
   FILE* file_ = nullptr;
   std::string path_;
   uint64_t samples_ = 0;
-  double phase_ = 0;
-  double hz_ = 0;
+  SquareVoice voice_{kRate};
 };
 
 }  // namespace pc89

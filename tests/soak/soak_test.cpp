@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
@@ -24,35 +23,46 @@ using pc89::testing::RunHeadless;
 constexpr int kKeys = 3000;
 constexpr double kMaxEmulatedSeconds = 3600;
 
-// Keys a user would press on these programs, most often the ones they read
-// (digits, letters, Enter, cursor keys); Esc seldom, so runs go deep.
+// What a user types into these programs: short fields of hex digits ended
+// by Enter, counts, the answer and menu letters, cursor and function keys,
+// now and then a pause; Esc seldom, so runs go deep.
 std::string RandomKeys(uint32_t seed) {
-  static const std::vector<std::string> named = {
-      "<Enter>", "<BS>",   "<Tab>", "<Left>", "<Right>", "<Up>",  "<Down>", "<Home>", "<End>", "<PgUp>",
-      "<PgDn>",  "<Ins>",  "<Del>", "<F1>",   "<F2>",    "<F9>",  "<F10>",  "<F12>",  "<Ctrl-End>", "<lt>",
-      " ",       "-",      "$",     "ó",      "¿",       "<wait 0.3>", "<wait 2>",
+  static const char kHex[] = "0123456789ABCDEFabcdef";
+  static const char kLetters[] = "SsNnMmTtUuFfxz ";
+  static const std::vector<std::string> kSpecial = {
+      "<Left>", "<Right>", "<F9>", "<F10>", "<Up>", "<Down>", "<PgUp>", "<PgDn>",
+      "<Home>", "<End>",   "<Ins>", "<Del>", "<F1>", "<F12>", "<Ctrl-End>", "<Tab>",
   };
+  static const std::vector<std::string> kOdd = {"<BS>", "-", "$", "ó", "¿", "<lt>", "~", "<Enter><Enter>"};
   std::mt19937 rng(seed);
+  auto pick = [&](unsigned n) { return static_cast<size_t>(rng() % n); };
   std::string keys;
   for (int i = 0; i < kKeys; ++i) {
     const unsigned r = rng() % 100;
-    if (r < 30)
-      keys += static_cast<char>('0' + rng() % 10);
-    else if (r < 50)
-      keys += static_cast<char>('a' + rng() % 26);
-    else if (r < 55)
-      keys += static_cast<char>('A' + rng() % 26);
-    else if (r < 56)
-      keys += "<Esc>";
-    else
-      keys += named[rng() % named.size()];
+    if (r < 35) {
+      for (size_t n = 1 + pick(4); n > 0; --n) keys += kHex[pick(sizeof kHex - 1)];
+      if (pick(10) < 7) keys += "<Enter>";
+    } else if (r < 40) {
+      keys += std::to_string(pick(40)) + "<Enter>";
+    } else if (r < 65) {
+      keys += kLetters[pick(sizeof kLetters - 1)];
+    } else if (r < 80) {
+      keys += kSpecial[pick(kSpecial.size())];
+    } else if (r < 90) {
+      keys += "<Enter>";
+    } else if (r < 95) {
+      keys += kOdd[pick(kOdd.size())];
+    } else if (r < 99 || pick(4) > 0) {
+      keys += pick(2) ? "<wait 0.3>" : "<wait 2>";
+    } else {
+      keys += pick(2) ? "<Esc>" : "q";
+    }
   }
   return keys;
 }
 
 bool IsPlaceholder(pc89::ProgramMain main) {
   const HeadlessResult r = RunHeadless(main, "", 1);
-  std::filesystem::remove_all(r.dir);
   return r.exit_code == 1 && !r.rows.empty() && r.rows[0].find("not written yet") != std::string::npos;
 }
 
@@ -73,7 +83,6 @@ TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
   o.max_time = kMaxEmulatedSeconds;
   o.seed = GetParam().seed;
   const HeadlessResult r = RunHeadless(p->main, o);
-  std::filesystem::remove_all(r.dir);
   ASSERT_EQ(r.rows.size(), 25u) << "no screen was written";
   RecordProperty("exit_code", r.exit_code);
   if (r.exit_code == 0 || r.exit_code == 124) return;
@@ -91,7 +100,7 @@ std::vector<SoakCase> AllCases() {
   size_t n = 0;
   const pc89::ProgramEntry* all = pc89::Programs(n);
   for (size_t i = 0; i < n; ++i)
-    for (uint32_t seed : {1u, 2u, 3u}) cases.push_back({all[i].name, seed});
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) cases.push_back({all[i].name, seed});
   return cases;
 }
 

@@ -35,5 +35,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pc89: unknown program '%s' (see pc89 --list)\n", cmd.program.c_str());
     return 2;
   }
+  cmd.options.program = program->name;
   return RunProgram(program->main, cmd.options);
 }

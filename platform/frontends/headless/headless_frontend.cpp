@@ -110,7 +110,9 @@ class HeadlessFrontend final : public Frontend {
 
   void Poll(Machine& m, PollKind kind) override {
     if (m.clock.Now() > max_us_) throw RunStopped{};
-    if (kind == PollKind::kKeyboard) Process(m, true);
+    // Keys and Ctrl-Break also arrive while the program works (so a break
+    // ends a long drawing); snapshots wait for a wait of the program.
+    Process(m, kind == PollKind::kKeyboard);
   }
 
  private:

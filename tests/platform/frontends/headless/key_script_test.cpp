@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/session.h"
+#include "tests/support/headless_run.h"
+
 namespace pc89 {
 namespace {
 
@@ -47,6 +50,23 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
     EXPECT_FALSE(ParseKeyScript(c.script, items, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+// A program that only works: a scripted Ctrl-Break still ends it.
+void WorkForever() {
+  for (;;) Work(1000);
+}
+
+TEST(HeadlessRun, ScriptedCtrlBreakEndsAProgramThatOnlyWorks) {
+  const auto r = testing::RunHeadless(WorkForever, "<wait 2><Ctrl-Break>", 60);
+  EXPECT_EQ(r.exit_code, 255);
+  EXPECT_EQ(r.Text(1, 1, 2), "^C");
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "platform/frontends/terminal/cell_mapper.h"
+
+#include <array>
+
+namespace pc89 {
+
+char32_t BlockGlyph(BlockShape shape, unsigned bits) {
+  if (shape == BlockShape::kQuadrants) {
+    static const char32_t kQuad[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                       U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                       U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+    return kQuad[bits & 15];
+  }
+  bits &= 63;
+  // The sextant block leaves out the four patterns older blocks already have.
+  if (bits == 0) return U' ';
+  if (bits == 21) return U'\u258C';
+  if (bits == 42) return U'\u2590';
+  if (bits == 63) return U'\u2588';
+  return 0x1FB00 + bits - 1 - (bits > 21) - (bits > 42);
+}
+
+void MapFrameToCells(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape,
+                     std::vector<TermCell>& out) {
+  out.assign(static_cast<size_t>(cols) * rows, TermCell{U' ', background, background});
+  const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
+  for (int r = 0; r < rows; ++r) {
+    const int y0 = r * f.height / rows, y1 = (r + 1) * f.height / rows;
+    for (int c = 0; c < cols; ++c) {
+      const int x0 = c * f.width / cols, x1 = (c + 1) * f.width / cols;
+      std::array<int, 16> count{};
+      unsigned bits = 0;
+      for (int y = y0; y < y1; ++y) {
+        const int sy = (y - y0) * sub_rows / (y1 - y0);
+        for (int x = x0; x < x1; ++x) {
+          const uint8_t p = f.at(x, y);
+          if (p == background) continue;
+          ++count[p & 15];
+          bits |= 1u << (sy * 2 + (x - x0) * 2 / (x1 - x0));
+        }
+      }
+      if (!bits) continue;
+      int fg = -1;
+      for (int i = 0; i < 16; ++i)
+        if (count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
+      out[static_cast<size_t>(r) * cols + c] = {BlockGlyph(shape, bits), static_cast<uint8_t>(fg), background};
+    }
+  }
+}
+
+}  // namespace pc89

@@ -1,0 +1,24 @@
+// The graphics frame as character cells, for terminals without pixels. Each
+// cell is split into sub-cells (2x2 quadrants or 2x3 sextants); a sub-cell is
+// lit when any of its pixels differs from the background, so no one-pixel
+// line is ever lost (an averaging renderer drops most of them). A cell shows
+// two colours: the background and its most frequent other colour.
+#pragma once
+#include <vector>
+
+#include "platform/frontends/terminal/screen_cells.h"
+#include "platform/render/raster.h"
+
+namespace pc89 {
+
+enum class BlockShape { kQuadrants, kSextants };
+
+// Maps `frame` (palette indices) onto `cols` x `rows` cells, row by row.
+void MapFrameToCells(const Frame& frame, uint8_t background, int cols, int rows, BlockShape shape,
+                     std::vector<TermCell>& out);
+
+// The block glyph for a pattern of lit sub-cells, bit i for sub-cell i in
+// reading order (left to right, top to bottom).
+char32_t BlockGlyph(BlockShape shape, unsigned bits);
+
+}  // namespace pc89

@@ -1,0 +1,50 @@
+// Turns the bytes a terminal sends into the (character, scan code) pairs a PC
+// keyboard gives. Escape sequences are parsed by their syntax, so a sequence
+// we do not know is dropped whole instead of being typed as stray characters.
+// A lone Esc (or an Alt prefix) is told apart by time: the rest of a sequence
+// arrives at once, a person is slower.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine/keyboard.h"
+
+namespace pc89 {
+
+struct TermInput {
+  enum Kind { kKey, kBreak } kind = kKey;  // kBreak: Ctrl-C, the PC's Ctrl-Break
+  Key key;
+  bool operator==(const TermInput&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  static constexpr int64_t kNever = INT64_MAX;
+
+  explicit KeyDecoder(int64_t esc_timeout_us = 25'000) : esc_timeout_us_(esc_timeout_us) {}
+
+  // An extra sequence (from the terminal's description) for `key`; it wins
+  // over the built-in reading of the same bytes.
+  void Define(std::string_view sequence, Key key);
+
+  // Bytes read at host time `now_us` (microseconds).
+  void Feed(std::string_view bytes, int64_t now_us, std::vector<TermInput>& out);
+  // Settles what is pending once the escape time-out has passed.
+  void Expire(int64_t now_us, std::vector<TermInput>& out);
+  // When Expire next has something to do; kNever when nothing is pending.
+  int64_t deadline() const { return pending_.empty() ? kNever : pending_since_ + esc_timeout_us_; }
+
+ private:
+  // Decodes from the front of pending_; false when more bytes are needed.
+  bool DecodeOne(bool timed_out, std::vector<TermInput>& out);
+
+  int64_t esc_timeout_us_;
+  std::string pending_;
+  int64_t pending_since_ = 0;
+  std::map<std::string, Key, std::less<>> defined_;
+};
+
+}  // namespace pc89

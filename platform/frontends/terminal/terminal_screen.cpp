@@ -1,0 +1,233 @@
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "platform/frontends/terminal/terminal_screen.h"
+
+#include <curses.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pc89 {
+
+namespace {
+
+// A string capability of the terminal's description, or empty.
+std::string Cap(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+constexpr TermCell kUnknown{0xFFFFFFFF, 0xFF, 0xFF};
+
+}  // namespace
+
+TerminalScreen::~TerminalScreen() { Close(); }
+
+bool TerminalScreen::Open(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (!term || !*term) {
+    error = "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) "
+            "or run with --frontend headless";
+    return false;
+  }
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
+            "(for example xterm-256color) or run with --frontend headless";
+    return false;
+  }
+  del_curterm(cur_term);
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (!screen_) {
+    error = std::string("cannot use the terminal '") + term + "'";
+    return false;
+  }
+  set_term(screen_);
+  // Keys are read and decoded by us; the library only draws.
+  raw();
+  noecho();
+  nonl();
+  set_escdelay(25);
+  typeahead(-1);  // never hold output back because keys are waiting
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+
+  if (has_colors()) {
+    start_color();
+    colors_ = COLORS;
+    max_pairs_ = COLOR_PAIRS;
+  }
+  ColourCaps caps;
+  caps.colors = colors_;
+  caps.redefinable = colors_ > 0 && can_change_color();
+  caps.direct = tigetflag("RGB") > 0 || colors_ >= 0x1000000;
+  mode_ = ChooseColourMode(caps);
+  if (mode_ == ColourMode::kRedefined) {
+    for (int i = 0; i < 16; ++i) {
+      const Rgb c = kCgaPalette[static_cast<size_t>(i)];
+      init_extended_color(RedefinedEntry(static_cast<uint8_t>(i), colors_), CursesLevel(c.r), CursesLevel(c.g),
+                          CursesLevel(c.b));
+    }
+  }
+  const char* colorterm = std::getenv("COLORTERM");
+  const bool truecolour = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
+  if (mode_ == ColourMode::kMono) style_ = SgrStyle::kNone;
+  else if (truecolour || mode_ == ColourMode::kDirect) style_ = SgrStyle::kTrueColour;
+  else if (colors_ >= 256) style_ = SgrStyle::k256;
+  else if (colors_ >= 16) style_ = SgrStyle::k16;
+  else style_ = SgrStyle::k8;
+  cursor_style_ = Cap("Ss");
+  curs_set(0);
+  Invalidate();
+  return true;
+}
+
+void TerminalScreen::Close() {
+  if (!screen_) return;
+  endwin();
+  if (!cursor_style_.empty()) {
+    const std::string reset = Cap("Se");
+    WriteRaw(reset.empty() ? "\x1b[0 q" : reset);
+  }
+  delscreen(screen_);
+  screen_ = nullptr;
+}
+
+int TerminalScreen::escape_delay_ms() const { return get_escdelay(); }
+
+int TerminalScreen::cols() const { return screen_ ? COLS : 0; }
+int TerminalScreen::rows() const { return screen_ ? LINES : 0; }
+
+void TerminalScreen::Resize() {
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+  Invalidate();
+}
+
+void TerminalScreen::Invalidate() {
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  cursor_known_ = false;
+  if (screen_) clearok(curscr, TRUE);
+}
+
+int TerminalScreen::Pair(uint8_t fg, uint8_t bg) {
+  if (mode_ == ColourMode::kMono) return 0;
+  if (mode_ == ColourMode::kAnsi8) fg &= 7, bg &= 7;
+  const int key = fg * 16 + bg;
+  if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
+  const int n = static_cast<int>(pairs_.size()) + 1;
+  if (n >= max_pairs_) return 1;  // out of pairs: a wrong colour rather than none
+  init_extended_pair(n, TerminalColour(mode_, fg, colors_), TerminalColour(mode_, bg, colors_));
+  pairs_[key] = n;
+  return n;
+}
+
+bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, const CursorState& cursor) {
+  if (cols != shown_cols_ || rows != shown_rows_) {
+    shown_.assign(static_cast<size_t>(cols) * rows, kUnknown);
+    shown_cols_ = cols;
+    shown_rows_ = rows;
+  }
+  bool wrote = false;
+  const int max_r = std::min(rows, LINES), max_c = std::min(cols, COLS);
+  for (int r = 0; r < max_r; ++r) {
+    for (int c = 0; c < max_c; ++c) {
+      const size_t i = static_cast<size_t>(r) * cols + c;
+      const TermCell& cell = cells[i];
+      if (cell == shown_[i]) continue;
+      attr_t attr = A_NORMAL;
+      if (mode_ == ColourMode::kAnsi8 && (cell.fg & 8)) attr |= A_BOLD;
+      if (mode_ == ColourMode::kMono) {
+        if (cell.fg & 8) attr |= A_BOLD;
+        if (cell.bg != 0) attr |= A_REVERSE;
+      }
+      wchar_t text[2] = {static_cast<wchar_t>(cell.glyph ? cell.glyph : U' '), 0};
+      cchar_t cc;
+      const int pair = Pair(cell.fg, cell.bg);
+      setcchar(&cc, text, attr, static_cast<short>(pair), nullptr);
+      mvadd_wch(r, c, &cc);
+      shown_[i] = cell;
+      wrote = true;
+    }
+  }
+  if (!wrote && cursor_known_ && cursor == cursor_) return false;
+  SetCursor(cursor);
+  refresh();
+  if (cursor.visible && !cursor_style_.empty() && (!cursor_known_ || cursor.block != cursor_.block || !cursor_.visible))
+    WriteRaw(tiparm(cursor_style_.c_str(), cursor.block ? 1 : 3));  // blinking, as the PC's cursor
+  cursor_ = cursor;
+  cursor_known_ = true;
+  return true;
+}
+
+void TerminalScreen::SetCursor(const CursorState& c) {
+  const bool on = c.visible && c.row < LINES && c.col < COLS;
+  if (on) move(c.row, c.col);
+  if (!cursor_known_ || on != (cursor_.visible && cursor_.row < LINES && cursor_.col < COLS)) curs_set(on ? 1 : 0);
+  leaveok(stdscr, on ? FALSE : TRUE);
+}
+
+void TerminalScreen::Blank() {
+  erase();
+  curs_set(0);  // a pixel image has no cursor; the next Draw shows it again
+  leaveok(stdscr, TRUE);
+  refresh();
+  cursor_known_ = false;
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+}
+
+void TerminalScreen::Message(int row, std::string_view text) {
+  if (row >= LINES) return;
+  attrset(A_NORMAL);
+  mvaddnstr(row, 0, std::string(text).c_str(), COLS);
+  clrtoeol();
+  refresh();
+}
+
+void TerminalScreen::WriteRaw(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  while (n > 0) {
+    const ssize_t w = write(STDOUT_FILENO, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+std::string TerminalScreen::LeaveSequence() const {
+  std::string s = Cap("sgr0");
+  if (!cursor_style_.empty()) {
+    const std::string reset = Cap("Se");
+    s += reset.empty() ? "\x1b[0 q" : reset;
+  }
+  s += Cap("cnorm") + Cap("rmcup");
+  if (mode_ == ColourMode::kRedefined) s += Cap("oc");
+  return s;
+}
+
+std::string TerminalScreen::EnterSequence() const { return Cap("smcup"); }
+
+std::vector<std::pair<std::string, std::string>> TerminalScreen::KeySequences() const {
+  static const char* const kNames[] = {"kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",  "kf8",
+                                       "kf9",   "kf10",  "kf11",  "kf12",  "khome", "kend",  "kich1", "kdch1",
+                                       "kpp",   "knp",   "kcuu1", "kcud1", "kcub1", "kcuf1", "kEND5", "kcbt"};
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const char* name : kNames) {
+    const std::string s = Cap(name);
+    if (s.size() > 1 && s[0] == '\x1b') out.emplace_back(s, name);
+  }
+  return out;
+}
+
+}  // namespace pc89

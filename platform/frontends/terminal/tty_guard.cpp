@@ -1,0 +1,220 @@
+#include "platform/frontends/terminal/tty_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/frontends/terminal/screen_cells.h"
+#include "platform/machine/memory.h"
+
+namespace pc89::tty_guard {
+
+namespace {
+
+// The global state the handlers need (see the header for why it exists).
+struct State {
+  Setup setup;
+  termios program_mode{};
+  std::string enter;
+  int pipe_r = -1, pipe_w = -1;
+  // Atomics, lock-free: a signal may land on any thread, the sound's too.
+  std::atomic<int> active{0};
+  std::atomic<unsigned> events{0};
+  std::atomic<int> terminating{0};
+  bool atexit_done = false;
+  struct sigaction old[32];
+};
+State g;
+
+// Scratch for the last screen, written from a handler without allocating.
+TermCell g_cells[kTextCols * kTextRows];
+char g_text[160 * 1024];
+
+constexpr int kDeferred[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGCONT};
+constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void Wake() {
+  const int saved = errno;
+  if (g.pipe_w >= 0) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t ignored = write(g.pipe_w, &c, 1);
+  }
+  errno = saved;
+}
+
+// The terminal as we found it, and the last screen left in it; safe in a
+// signal handler.
+void RestoreFromHandler(bool print_screen) {
+  if (!g.active.exchange(0)) return;
+  const int fd = g.setup.fd;
+  WriteAll(fd, g.setup.leave.data(), g.setup.leave.size());
+  tcsetattr(fd, TCSADRAIN, &g.setup.shell_mode);
+  const uint8_t* mem = g.setup.memory;
+  if (print_screen && mem) {
+    const uint8_t mode = mem[kBda + 0x49];
+    if (mode <= 3 || mode == 7) {
+      const bool blink = (mem[kBda + 0x65] & 0x20) != 0;
+      TextCells(mem + kVramBase, blink, true, g_cells);
+      const size_t n = FormatScrollback(g_cells, kTextCols, kTextRows, g.setup.style, g_text, sizeof g_text);
+      WriteAll(fd, g_text, n);
+    }
+  }
+}
+
+void OnDeferred(int sig) {
+  switch (sig) {
+    case SIGWINCH: g.events |= kResized; break;
+    case SIGCONT: g.events |= kContinued; break;
+    case SIGINT: g.events |= kInterrupted; break;
+    default:
+      if (g.terminating.exchange(sig)) {
+        // Asked twice: the program is not getting to its end, so end here.
+        RestoreFromHandler(true);
+        signal(sig, SIG_DFL);
+        raise(sig);
+        _exit(128 + sig);
+      }
+      break;
+  }
+  Wake();
+}
+
+void OnFatal(int sig) {
+  RestoreFromHandler(true);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int saved = errno;
+  // Leave the terminal usable while we are stopped...
+  const int fd = g.setup.fd;
+  if (g.active) {
+    WriteAll(fd, g.setup.leave.data(), g.setup.leave.size());
+    tcsetattr(fd, TCSADRAIN, &g.setup.shell_mode);
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // ...and take it again once continued; the front-end then redraws.
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (g.active) {
+    tcsetattr(fd, TCSADRAIN, &g.program_mode);
+    WriteAll(fd, g.enter.data(), g.enter.size());
+  }
+  g.events |= kContinued;
+  Wake();
+  errno = saved;
+}
+
+void AtExit() {
+  // An exit that skipped the front-end's clean-up.
+  RestoreFromHandler(true);
+}
+
+void Handle(int sig, void (*fn)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = fn;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, &g.old[sig]);
+}
+
+}  // namespace
+
+bool Install(const Setup& setup, std::string& error) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = std::string("cannot create a pipe for signals: ") + std::strerror(errno);
+    return false;
+  }
+  g.setup = setup;
+  g.program_mode = setup.shell_mode;
+  g.pipe_r = fds[0];
+  g.pipe_w = fds[1];
+  g.events = 0;
+  g.terminating = 0;
+  g.active = 1;
+  for (const int sig : kDeferred) Handle(sig, OnDeferred, SA_RESTART);
+  for (const int sig : kFatal) Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
+  Handle(SIGTSTP, OnStop, SA_RESTART | SA_NODEFER);
+  if (!g.atexit_done) {
+    std::atexit(AtExit);
+    g.atexit_done = true;
+  }
+  return true;
+}
+
+void SetProgramMode(const termios& mode, const std::string& enter) {
+  // Blocked while they change, so no handler sees them half-written.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g.program_mode = mode;
+  g.enter = enter;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void SetLeave(const std::string& leave, SgrStyle style) {
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  g.setup.leave = leave;
+  g.setup.style = style;
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+int WakeFd() { return g.pipe_r; }
+
+unsigned TakeEvents() {
+  char buf[64];
+  while (g.pipe_r >= 0 && read(g.pipe_r, buf, sizeof buf) > 0) {
+  }
+  return g.events.exchange(0);
+}
+
+int TerminatingSignal() { return g.terminating; }
+
+void Uninstall() {
+  if (g.pipe_r < 0) return;
+  for (const int sig : kDeferred) sigaction(sig, &g.old[sig], nullptr);
+  for (const int sig : kFatal) sigaction(sig, &g.old[sig], nullptr);
+  sigaction(SIGTSTP, &g.old[SIGTSTP], nullptr);
+  g.active = 0;
+  close(g.pipe_r);
+  close(g.pipe_w);
+  g.pipe_r = g.pipe_w = -1;
+}
+
+void DieBy(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace pc89::tty_guard

@@ -1,0 +1,46 @@
+// Gives the terminal back whatever ends the process: Ctrl-C, SIGTERM, SIGHUP,
+// SIGQUIT, a crash (SIGSEGV, SIGABRT, ...), a stop, or an exit that skipped
+// the front-end's own clean-up. Signal handlers can reach nothing but
+// globals, so this module keeps the one piece of global state the terminal
+// front-end has: the tty settings we found, the bytes that undo our screen
+// modes, and where the emulated screen is, so that even a crash leaves the
+// last screen in the scrollback. Everything a handler touches is set up
+// before the handlers are installed and only read by them.
+#pragma once
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/frontends/terminal/palette.h"
+
+namespace pc89::tty_guard {
+
+struct Setup {
+  int fd = 1;                      // the terminal
+  termios shell_mode{};            // its settings as we found them
+  std::string leave;               // undoes our screen modes (normal screen, cursor, colours)
+  const uint8_t* memory = nullptr; // the emulated machine's memory, for the last screen
+  SgrStyle style = SgrStyle::kNone;
+};
+
+// Installs the handlers and a self-pipe that wakes the front-end's sleep.
+bool Install(const Setup& setup, std::string& error);
+// The settings and screen modes to go back to after a stop (SIGTSTP).
+void SetProgramMode(const termios& mode, const std::string& enter);
+// The leave sequence and colours once the screen library has set up more.
+void SetLeave(const std::string& leave, SgrStyle style);
+// Readable when a signal has come in.
+int WakeFd();
+
+enum Event : unsigned { kResized = 1, kContinued = 2, kInterrupted = 4 };
+// The events since the last call, and empties the self-pipe.
+unsigned TakeEvents();
+// SIGTERM, SIGHUP or SIGQUIT when one has asked us to end; 0 otherwise.
+int TerminatingSignal();
+// Puts the handlers back as they were; the terminal is the caller's again.
+void Uninstall();
+// Ends the process by `sig` the way it would have without us.
+[[noreturn]] void DieBy(int sig);
+
+}  // namespace pc89::tty_guard

@@ -1,0 +1,15 @@
+// The speaker through the host's sound device (SDL2 audio). The device is
+// opened once, on a thread of its own so that opening never holds up the
+// program or its first frame, and kept running: a 512-sample callback plays
+// the voice, and tone changes reach it through a small queue stamped with
+// the host's monotonic time, so their spacing is kept.
+#pragma once
+#include <memory>
+
+#include "platform/sound/speaker_output.h"
+
+namespace pc89 {
+
+std::unique_ptr<SpeakerOutput> MakeAudioDeviceOutput();
+
+}  // namespace pc89

@@ -1,0 +1,148 @@
+#include "platform/frontends/terminal/pixel_protocols.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace pc89 {
+namespace {
+
+TEST(PixelProbe, ReadsDa1Exactly) {
+  const struct {
+    const char* reply;
+    bool valid, sixel;
+  } cases[] = {
+      {"\x1b[?62;4;22c", true, true},    {"\x1b[?1;2;4c", true, true},  {"\x1b[?4c", true, true},
+      {"\x1b[?64;1;2;6;9;15;22c", true, false}, {"\x1b[?14;44;24c", true, false}, {"\x1b[?6c", true, false},
+      {"\x1b[62;4c", false, false},      {"\x1b[?62;4", false, false},  {"\x1b[?6x;4c", false, false},
+  };
+  for (const auto& c : cases) {
+    bool sixel = true;
+    EXPECT_EQ(ParseDa1(c.reply, sixel), c.valid) << c.reply + 1;
+    if (c.valid) {
+      EXPECT_EQ(sixel, c.sixel) << c.reply + 1;
+    }
+  }
+}
+
+TEST(PixelProbe, TakesTheRepliesOutAndLeavesTypedKeys) {
+  const struct {
+    std::string input;
+    PixelProtocol want;
+    bool done;
+    std::string left;
+  } cases[] = {
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", PixelProtocol::kKitty, true, ""},
+      {"a\x1b[?62;4;22cb", PixelProtocol::kSixel, true, "ab"},
+      {"\x1b[?1;2c", PixelProtocol::kNone, true, ""},
+      {"\x1b_Gi=31;ENOENT:bad\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
+      {"\x1b_Gi=7;OK\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
+      {"\x1b[?62;4", PixelProtocol::kNone, false, "\x1b[?62;4"},  // the rest is still to come
+  };
+  for (const auto& c : cases) {
+    PixelProbe probe;
+    std::string in = c.input;
+    TakeProbeReplies(in, probe);
+    EXPECT_EQ(probe.Protocol(), c.want) << c.input.substr(1);
+    EXPECT_EQ(probe.done, c.done) << c.input.substr(1);
+    EXPECT_EQ(in, c.left) << c.input.substr(1);
+  }
+}
+
+TEST(PixelQuery, AsksKittyFirstThenDa1) {
+  const std::string q(PixelProbeQuery());
+  EXPECT_EQ(q.rfind("\x1b_G", 0), 0u);
+  EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
+}
+
+Frame Make(int w, int h, uint8_t colour) {
+  Frame f;
+  f.width = w;
+  f.height = h;
+  f.pixels.assign(static_cast<size_t>(w) * h, colour);
+  return f;
+}
+
+TEST(Prescale, KeepsEveryOnePixelLineWhenGrowing) {
+  Frame f = Make(320, 200, 0);
+  for (int x = 0; x < 320; ++x) f.pixels[101 * 320 + x] = 3;
+  for (int y = 0; y < 200; ++y) f.pixels[static_cast<size_t>(y) * 320 + 33] = 3;
+  Frame out;
+  Prescale(f, 533, 400, out);
+  int rows = 0, cols = 0;
+  for (int y = 0; y < 400; ++y) rows += out.at(0, y) == 3;
+  for (int x = 0; x < 533; ++x) cols += out.at(x, 0) == 3;
+  EXPECT_EQ(rows, 2);  // the line at y 101, twice as tall
+  EXPECT_GE(cols, 1);
+  for (const uint8_t p : out.pixels) ASSERT_TRUE(p == 0 || p == 3);  // no blend colours
+}
+
+TEST(FitPicture, KeepsFourToThree) {
+  int w, h;
+  FitPicture(800, 384, w, h);
+  EXPECT_EQ(w, 512);
+  EXPECT_EQ(h, 384);
+  FitPicture(640, 1000, w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST(Sixel, EncodesBandsOfSixRowsPerColour) {
+  Frame f = Make(4, 7, 0);
+  f.pixels[0] = 4;  // red at the top-left
+  f.pixels[6 * 4 + 3] = 15;  // white in the second band
+  const std::string s = EncodeSixel(f);
+  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;4;7", 0), 0u);
+  EXPECT_NE(s.find("#4;2;66;0;0"), std::string::npos);
+  EXPECT_NE(s.find("#15;2;100;100;100"), std::string::npos);
+  // Band one: black but for the red pixel at the top-left, then the red one.
+  EXPECT_NE(s.find("#0}~~~$#4@-"), std::string::npos) << s.substr(1);
+  // Band two: one row high.
+  EXPECT_NE(s.find("#0@@@$#15???@-"), std::string::npos) << s.substr(1);
+  EXPECT_EQ(s.substr(s.size() - 2), "\x1b\\");
+}
+
+TEST(Sixel, RunsOfMoreThanThreeAreCounted) {
+  const std::string s = EncodeSixel(Make(10, 6, 1));
+  EXPECT_NE(s.find("#1!10~-"), std::string::npos) << s.substr(1);
+}
+
+TEST(Kitty, SendsCompressedRgbInChunksThatReplaceTheImage) {
+  Frame f = Make(320, 200, 2);
+  f.pixels[5] = 9;
+  const std::string s = EncodeKitty(f, 89);
+  EXPECT_EQ(s.rfind("\x1b_Ga=T,q=2,C=1,f=24,o=z,i=89,p=1,s=320,v=200,m=", 0), 0u);
+  // Base64 payload of every chunk, decoded and inflated, is the RGB frame.
+  std::string b64;
+  size_t pos = 0;
+  int chunks = 0;
+  while ((pos = s.find("\x1b_G", pos)) != std::string::npos) {
+    const size_t semi = s.find(';', pos), end = s.find("\x1b\\", pos);
+    b64 += s.substr(semi + 1, end - semi - 1);
+    pos = end;
+    ++chunks;
+  }
+  EXPECT_NE(s.find("m=0;"), std::string::npos);
+  static const std::string kAlpha = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string packed;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (const char c : b64) {
+    if (c == '=') break;
+    acc = acc << 6 | static_cast<uint32_t>(kAlpha.find(c));
+    bits += 6;
+    if (bits >= 8) packed.push_back(static_cast<char>(acc >> (bits - 8) & 0xFF)), bits -= 8;
+  }
+  std::vector<uint8_t> rgb(320 * 200 * 3);
+  uLongf len = static_cast<uLongf>(rgb.size());
+  ASSERT_EQ(uncompress(rgb.data(), &len, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+  ASSERT_EQ(len, rgb.size());
+  EXPECT_EQ(rgb[0], 0x00);
+  EXPECT_EQ(rgb[1], 0xAA);  // green
+  EXPECT_EQ(rgb[15], 0x55);  // pixel 5: light blue
+  EXPECT_EQ(rgb[17], 0xFF);
+  EXPECT_GE(chunks, 1);
+  EXPECT_EQ(KittyDelete(89), "\x1b_Ga=d,d=I,q=2,i=89\x1b\\");
+}
+
+}  // namespace
+}  // namespace pc89

@@ -1,0 +1,85 @@
+#include "platform/frontends/window/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace pc89 {
+namespace {
+
+TEST(Scaler, PlansThePictureAtFourToThree) {
+  struct Case {
+    int sw, sh, ww, wh;
+    Rect dest;
+    int px, py;
+    bool smooth;
+  } cases[] = {
+      {320, 200, 1600, 1200, {0, 0, 1600, 1200}, 5, 6, false},   // whole pixels, 5x6
+      {320, 200, 640, 480, {0, 0, 640, 480}, 2, 3, true},        // 2.4 rows a pixel
+      {640, 200, 1600, 1200, {0, 0, 1600, 1200}, 3, 6, true},    // text: 2.5 columns a pixel
+      {640, 200, 800, 600, {0, 0, 800, 600}, 2, 3, true},
+      {320, 200, 1920, 1080, {240, 0, 1440, 1080}, 5, 6, true},  // pillarboxed
+      {640, 200, 1000, 1200, {0, 225, 1000, 750}, 2, 4, true},   // letterboxed
+  };
+  for (const Case& c : cases) {
+    const ScalePlan p = PlanScale(c.sw, c.sh, c.ww, c.wh);
+    EXPECT_EQ(p.dest, c.dest) << c.ww << "x" << c.wh;
+    EXPECT_EQ(p.prescale_x, c.px) << c.ww << "x" << c.wh;
+    EXPECT_EQ(p.prescale_y, c.py) << c.ww << "x" << c.wh;
+    EXPECT_EQ(p.smooth, c.smooth) << c.ww << "x" << c.wh;
+  }
+}
+
+// How much of the picture each source pixel gets, in destination pixels.
+std::vector<double> Coverage(int src, const std::vector<Tap>& taps) {
+  std::vector<double> c(static_cast<size_t>(src));
+  for (const Tap& t : taps) {
+    c[static_cast<size_t>(t.a)] += (256 - t.w) / 256.0;
+    c[static_cast<size_t>(t.b)] += t.w / 256.0;
+  }
+  return c;
+}
+
+TEST(Scaler, WholePixelsAreCopied) {
+  const auto taps = AxisTaps(320, 5, 1600);
+  ASSERT_EQ(taps.size(), 1600u);
+  for (size_t x = 0; x < taps.size(); ++x) {
+    EXPECT_EQ(taps[x].w, 0);
+    EXPECT_EQ(taps[x].a, static_cast<int>(x / 5));
+  }
+}
+
+TEST(Scaler, NoRowOrColumnLooksDoubled) {
+  struct Case {
+    int src, prescale, dst;
+  } cases[] = {{640, 3, 1600}, {640, 3, 1536}, {200, 6, 1152}, {200, 3, 480}, {320, 5, 1440}, {200, 4, 750}};
+  for (const Case& c : cases) {
+    const auto taps = AxisTaps(c.src, c.prescale, c.dst);
+    const auto cover = Coverage(c.src, taps);
+    const double ideal = static_cast<double>(c.dst) / c.src;
+    // Nearest-pixel scaling would give some pixels a whole pixel more than
+    // others; the smoothed prescale keeps every one close to the ideal.
+    for (size_t i = 1; i + 1 < cover.size(); ++i) EXPECT_NEAR(cover[i], ideal, 0.3) << c.dst << " at " << i;
+    // Each destination pixel blends at most two neighbours, in order.
+    for (size_t x = 1; x < taps.size(); ++x) {
+      EXPECT_LE(taps[x].b - taps[x].a, 1);
+      EXPECT_GE(taps[x].a, taps[x - 1].a);
+    }
+  }
+}
+
+TEST(Scaler, FirstWindowSize) {
+  struct Case {
+    int uw, uh, w, h;
+  } cases[] = {{2560, 1392, 1600, 1200}, {1920, 1032, 1376, 1032}, {1280, 976, 1280, 960}, {200, 100, 320, 240}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    InitialWindowSize(c.uw, c.uh, w, h);
+    EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
+    EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
+  }
+}
+
+}  // namespace
+}  // namespace pc89

@@ -1,0 +1,97 @@
+// The window's picture on SDL's dummy video driver, read back and compared
+// with what video memory holds.
+#include "platform/frontends/window/screen.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/machine/font.h"
+#include "platform/machine/machine.h"
+
+namespace pc89 {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  }
+  void TearDown() override {
+    screen_.Close();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void Show(int w, int h) {
+    std::string error;
+    ASSERT_TRUE(screen_.Open("test", error, w, h)) << error;
+    Frame f;
+    RenderFrame(m_, f, RasterPhase{true, false});
+    screen_.Show(f);
+    ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
+  }
+  const Rgb& At(int x, int y) const { return shown_[static_cast<size_t>(y) * w_ + x]; }
+
+  Machine m_;
+  Screen screen_;
+  std::vector<Rgb> shown_;
+  int w_ = 0, h_ = 0;
+};
+
+bool Same(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+TEST_F(ScreenTest, GraphicsInWholePixels) {
+  m_.video.SetMode(4);
+  m_.video.SetColorSelect(0x21);  // palette 1 on blue
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) m_.video.SetPixel(x, y, static_cast<uint8_t>((x / 7 + y / 3) % 4));
+  Show(1600, 1200);
+  ASSERT_EQ(w_, 1600);
+  ASSERT_EQ(h_, 1200);
+  const auto colors = m_.video.GraphicsColors();
+  int wrong = 0;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x) wrong += !Same(At(x, y), kCgaPalette[colors[m_.video.Pixel(x / 5, y / 6)]]);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ScreenTest, TextSmoothedAcrossKeepsEveryPixelsCentre) {
+  const char* text = "Hola, pantalla";
+  for (int i = 0; text[i]; ++i) m_.video.PutCell(i, 0, static_cast<uint8_t>(text[i]), static_cast<uint8_t>(0x1E + i % 3));
+  m_.video.PutCell(79, 24, 0xDB, 0x4A);
+  Show(1600, 1200);
+  // 640x200 to 1600x1200: 2.5 columns and 6 rows to a pixel; the middle of
+  // each pixel is its own colour, only the edges between two are blended.
+  int wrong = 0;
+  for (int row = 0; row < 25; ++row) {
+    for (int col = 0; col < 80; ++col) {
+      const uint8_t ch = m_.video.Char(col, row), attr = m_.video.Attr(col, row);
+      for (int gy = 0; gy < 8; ++gy) {
+        for (int gx = 0; gx < 8; ++gx) {
+          const bool on = kFont8x8[ch][gy] & (0x80 >> gx);
+          const Rgb& want = kCgaPalette[on ? attr & 15 : (attr >> 4) & 7];
+          const int x = col * 8 + gx, y = row * 8 + gy;
+          wrong += !Same(At(x * 5 / 2 + 1, y * 6 + 3), want);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ScreenTest, OnlyChangedRowsChangeAndTheRestStays) {
+  m_.video.SetMode(4);
+  Show(1600, 1200);
+  m_.video.SetPixel(100, 50, 3);
+  Frame f;
+  RenderFrame(m_, f);
+  screen_.Show(f);
+  ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
+  const Rgb lit = kCgaPalette[m_.video.GraphicsColors()[3]], dark = kCgaPalette[m_.video.GraphicsColors()[0]];
+  EXPECT_TRUE(Same(At(502, 303), lit));
+  EXPECT_TRUE(Same(At(497, 303), dark));
+  EXPECT_TRUE(Same(At(502, 297), dark));
+}
+
+}  // namespace
+}  // namespace pc89

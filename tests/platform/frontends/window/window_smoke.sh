@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The window front-end in a real X server (Xvfb): keys typed with xdotool
+# reach the program, the picture matches a headless run's, the last screen
+# stays with the exit code in the title until a key, the picture follows a
+# resize, and Ctrl+C breaks.
+set -u
+probe="$1"
+for tool in Xvfb xdotool import compare convert; do
+  command -v "$tool" >/dev/null || { echo "window smoke test skipped: $tool is missing"; exit 77; }
+done
+tmp=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -f "$tmp/err" ]] && sed 's/^/  stderr: /' "$tmp/err"; exit 1; }
+
+# A screen with room for the 1600x1200 window.
+Xvfb -displayfd 3 -screen 0 1920x1300x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
+[[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(head -1 "$tmp/display")"
+
+# Waits for the probe's window whose title contains $1; sets $win.
+await_title() {
+  for _ in $(seq 50); do
+    win=$(xdotool search --name "window_probe" 2>/dev/null | head -1)
+    [[ -n "$win" ]] && xdotool getwindowname "$win" 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Typing, the last screen, the picture.
+"$probe" --frontend window >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+await_title "window_probe - pc89" || fail "no window came up"
+xdotool windowfocus --sync "$win"
+xdotool type --delay 20 "hola ñ"
+xdotool key Escape
+await_title "exit code 3" || fail "the title does not give the exit code: $(xdotool getwindowname "$win")"
+import -window "$win" "$tmp/window.png" || fail "no screenshot"
+kill -0 "$pid" 2>/dev/null || fail "the window did not wait for a key at the end"
+# A wider window: the picture follows, 800x600 in the middle, black beside.
+xdotool windowsize --sync "$win" 1000 600
+sleep 0.2
+import -window "$win" "$tmp/small.png" || fail "no screenshot of the resized window"
+small=$(convert "$tmp/small.png" -format '%wx%h %[pixel:p{50,300}] %[pixel:p{105,595}] %[pixel:p{950,300}]' info: | sed 's/srgb(0,0,0)/black/g')
+[[ "$small" == "1000x600 black srgb(0,0,170) black" ]] || fail "the resized window shows '$small'"
+xdotool key space
+wait "$pid"
+code=$?
+[[ $code -eq 3 ]] || fail "exit code $code, want 3"
+grep -v '^pc89: no sound: ' "$tmp/err" | grep -q . && fail "something else was written on stderr"
+
+"$probe" --frontend headless --keys 'hola ñ<Esc>' --screen-png "$tmp/headless.png" >/dev/null 2>&1
+[[ $? -eq 3 ]] || fail "the headless run did not end with 3"
+# Each raster pixel's middle in the 1600x1200 window; the cursor may blink.
+convert "$tmp/window.png" -define sample:offset=50x50 -sample '640x200!' "$tmp/sampled.png"
+differ=$(compare -metric AE "$tmp/sampled.png" "$tmp/headless.png" null: 2>&1)
+[[ "$differ" =~ ^[0-9]+$ ]] && (( differ <= 16 )) || fail "the window's picture differs from video memory in $differ pixels"
+
+# Ctrl+C breaks the program.
+"$probe" --frontend window --mute >"$tmp/out" 2>"$tmp/err" &
+pid=$!
+await_title "window_probe - pc89" || fail "no window came up the second time"
+xdotool windowfocus --sync "$win"
+xdotool key ctrl+c
+await_title "exit code 255" || fail "Ctrl+C did not end the program"
+xdotool key Return
+wait "$pid"
+code=$?
+[[ $code -eq 255 ]] || fail "exit code $code after Ctrl+C, want 255"
+echo "window smoke test passed"
