@@ -3,7 +3,8 @@
 // terminal, headless speed. Figures whose front-end or program has not
 // landed yet are skipped with a line saying so.
 //
-// usage: pc89_measure --pc89 PATH [--yardstick PATH] [--window SECONDS] [--runs N]
+// usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH]
+//                     [--sdl-yardstick PATH] [--window SECONDS] [--runs N]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,7 +229,9 @@ class PtyChild {
 
 struct Config {
   std::string pc89;
-  std::string yardstick;  // an ncurses program that changes two columns
+  std::string yardstick;      // an ncurses program that changes two columns
+  std::string x_first_frame;  // times a window's first frame
+  std::string sdl_yardstick;  // a plain SDL2 window
   double window_s = 5;
   int runs = 15;
 };
@@ -330,6 +334,7 @@ void Terminal(const Config& c) {
   if (!TerminalLanded(c, why)) {
     std::printf("  (pc89 said: %s)\n", why.c_str());
     for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
+                          "peak memory with the sound device",
                           "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
       Skip(f, "the terminal front-end has not landed yet");
     return;
@@ -386,6 +391,17 @@ void Terminal(const Config& c) {
   Report("peak memory, terminal (muted; largest: " + peak_of + ")",
          Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
          Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
+  if (!ProgramLanded(c, "byte_editor")) {
+    Skip("peak memory with the sound device", "byte_editor has not landed yet");
+  } else {
+    // The bit editor's F10 ends in a bell: the sound device opens for it.
+    PtyChild p({c.pc89, "--frontend", "terminal", "byte_editor"}, {"SDL_AUDIODRIVER=dummy"});
+    BringTo(p, {"B800\r", "0\r", "2\r", "M", "\r", "S", "\x1b[21~"});
+    p.ReadUntil(NowUs() + 1'000'000);
+    const long kb = p.Stop();
+    Report("peak memory with the sound device (byte_editor's bell)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
+           "SDL's dummy audio driver; target < 25 MB", true, kb < 25 * 1024);
+  }
 
   long nc_first = -1, nc_step = -1, nc_echo = -1;
   NcursesBytes(c, nc_first, nc_step, nc_echo);
@@ -419,10 +435,173 @@ void Terminal(const Config& c) {
   }
 }
 
-void Window(const Config&) {
-  std::printf("window\n");
-  for (const char* f : {"start-up to the first frame", "CPU while waiting", "peak memory with the sound device"})
-    Skip(f, "the window front-end has not landed yet");
+// ---- The window, on an X display (Xvfb when there is none) ----
+
+// A child with its own environment, no terminal; output kept in a pipe.
+class Child {
+ public:
+  Child(const Args& args, const std::vector<std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(fds[1], 1);
+      dup2(fds[1], 2);
+      close(fds[0]);
+      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+      auto v = Argv(args);
+      execvp(v[0], v.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    fd_ = fds[0];
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+  }
+  ~Child() {
+    Stop();
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string Output() {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+    return out_;
+  }
+  bool Exited() {
+    if (reaped_) return true;
+    int st = 0;
+    rusage ru{};
+    if (wait4(pid_, &st, WNOHANG, &ru) == pid_) Done(st, ru);
+    return reaped_;
+  }
+  bool WaitFor(double seconds) {
+    const int64_t until = NowUs() + static_cast<int64_t>(seconds * 1e6);
+    while (!Exited() && NowUs() < until) usleep(5000);
+    return reaped_;
+  }
+  double CpuSeconds() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+    std::string st((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = st.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream in(st.substr(close + 2));
+    std::string field;
+    long long t = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i)
+      if (i == 14 || i == 15) t += std::atoll(field.c_str());
+    return static_cast<double>(t) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  long Stop() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGTERM);
+      if (!WaitFor(2)) {
+        kill(pid_, SIGKILL);
+        int st = 0;
+        rusage ru{};
+        if (wait4(pid_, &st, 0, &ru) == pid_) Done(st, ru);
+      }
+    }
+    return maxrss_kb_;
+  }
+  int status() const { return status_; }
+
+ private:
+  void Done(int st, const rusage& ru) {
+    reaped_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    maxrss_kb_ = ru.ru_maxrss;
+  }
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string out_;
+  bool reaped_ = false;
+  int status_ = -1;
+  long maxrss_kb_ = 0;
+};
+
+// The display to use: $DISPLAY, else a fresh Xvfb (kept in `xvfb`).
+std::string Display(std::unique_ptr<Child>& xvfb) {
+  if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  xvfb = std::make_unique<Child>(Args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"},
+                                 std::vector<std::string>{});
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const int64_t until = NowUs() + 5'000'000;
+  char ch;
+  while (NowUs() < until && poll(&p, 1, 100) >= 0) {
+    if (!(p.revents & POLLIN)) continue;
+    if (read(fds[0], &ch, 1) != 1 || ch == '\n') break;
+    number.push_back(ch);
+  }
+  close(fds[0]);
+  return number.empty() ? "" : ":" + number;
+}
+
+void WindowFigures(const Config& c) {
+  std::printf("window (X display; Xvfb when DISPLAY is unset)\n");
+  const char* figures[] = {"start-up to the first frame", "CPU while waiting in Delay (marquee)",
+                           "peak memory, window (muted)"};
+  if (c.x_first_frame.empty()) {
+    for (const char* f : figures) Skip(f, "this build has no X11 (x_first_frame)");
+    return;
+  }
+  std::unique_ptr<Child> xvfb;
+  const std::string display = Display(xvfb);
+  if (display.empty()) {
+    for (const char* f : figures) Skip(f, "no X display and no Xvfb");
+    return;
+  }
+  const std::vector<std::string> env = {"DISPLAY=" + display};
+  {
+    Child probe({c.pc89, "--frontend", "window", "--mute", "marquee"}, env);
+    if (probe.WaitFor(1.5) && probe.status() != 0) {
+      std::string why = probe.Output();
+      why = why.substr(0, why.find('\n'));
+      std::printf("  (pc89 said: %s)\n", why.c_str());
+      for (const char* f : figures) Skip(f, "the window front-end has not landed yet");
+      return;
+    }
+  }
+  auto first_frame = [&](const Args& program) {
+    Args a = {c.x_first_frame, "--timeout", "10", "--"};
+    a.insert(a.end(), program.begin(), program.end());
+    Child t(a, env);
+    t.WaitFor(15);
+    double map_ms = -1, frame_ms = -1;
+    std::sscanf(t.Output().c_str(), "MAP %lf FRAME %lf", &map_ms, &frame_ms);
+    return frame_ms;
+  };
+  std::vector<double> pc, sdl;
+  const int runs = std::min(c.runs, 7);
+  for (int i = 0; i < runs; ++i) {
+    pc.push_back(first_frame({c.pc89, "--frontend", "window", "--mute", "marquee"}));
+    if (!c.sdl_yardstick.empty()) sdl.push_back(first_frame({c.sdl_yardstick}));
+  }
+  Report("start-up to the first frame (marquee)", Median(pc) < 0 ? "(no frame)" : Fmt("%.1f ms", Median(pc)),
+         sdl.empty() ? "" : "plain SDL2 window: " + Fmt("%.1f ms", Median(sdl)), false, true);
+
+  Child yard(c.sdl_yardstick.empty() ? Args{"sleep", "60"} : Args{c.sdl_yardstick}, env);
+  Child soft(c.sdl_yardstick.empty() ? Args{"sleep", "60"} : Args{c.sdl_yardstick, "--software"}, env);
+  Child p({c.pc89, "--frontend", "window", "--mute", "marquee"}, env);
+  usleep(1'500'000);
+  const double cpu0 = p.CpuSeconds(), y0 = yard.CpuSeconds();
+  const int64_t t0 = NowUs();
+  usleep(static_cast<useconds_t>(c.window_s * 1e6));
+  const double secs = static_cast<double>(NowUs() - t0) / 1e6;
+  const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs, ypct = 100.0 * (yard.CpuSeconds() - y0) / secs;
+  Report("CPU while waiting in Delay (marquee)", Fmt("%.2f %%", pct),
+         Fmt("idle SDL2 window: %.2f %%; target < 0.5 %%", ypct), true, pct < 0.5);
+  const long kb = p.Stop(), ykb = yard.Stop(), skb = soft.Stop();
+  Report("peak memory, window (muted)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
+         Fmt("SDL2 window: %.1f MB, ", static_cast<double>(ykb) / 1024) +
+             Fmt("without OpenGL %.1f MB; target < 10 MB", static_cast<double>(skb) / 1024),
+         true, kb < 10 * 1024);
 }
 
 }  // namespace
@@ -434,10 +613,14 @@ int main(int argc, char** argv) {
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
     if (a == "--pc89") c.pc89 = next();
     else if (a == "--yardstick") c.yardstick = next();
+    else if (a == "--x-first-frame") c.x_first_frame = next();
+    else if (a == "--sdl-yardstick") c.sdl_yardstick = next();
     else if (a == "--window") c.window_s = std::atof(next().c_str());
     else if (a == "--runs") c.runs = std::max(1, std::atoi(next().c_str()));
     else {
-      std::fprintf(stderr, "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--window SECONDS] [--runs N]\n");
+      std::fprintf(stderr,
+                   "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH] [--sdl-yardstick PATH]\n"
+                   "                    [--window SECONDS] [--runs N]\n");
       return 2;
     }
   }
@@ -448,7 +631,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   Headless(c);
   Terminal(c);
-  Window(c);
+  WindowFigures(c);
   if (failures) std::printf("%d figure(s) missed their target\n", failures);
   return 0;
 }

@@ -14,4 +14,6 @@ bench:
 	@build-bench/bench/draw_bench --benchmark_min_time=0.2
 	@echo "== whole-process figures"
 	@build-bench/bench/pc89_measure --pc89 build-bench/tools/pc89/pc89 --yardstick build-bench/bench/ncurses_two_columns \
+	  $$([ -x build-bench/bench/x_first_frame ] && echo --x-first-frame build-bench/bench/x_first_frame) \
+	  $$([ -x build-bench/bench/sdl_blue_window ] && echo --sdl-yardstick build-bench/bench/sdl_blue_window) \
 	  --window $(BENCH_WINDOW) --runs $(BENCH_RUNS)
