@@ -5,8 +5,8 @@
 set -eu
 build=${1:-build}
 pc89="$build/tools/pc89/pc89"
-aspect="$build/tools/screenshot/aspect_png"
-for tool in "$pc89" "$aspect"; do
+monitor="$build/tools/screenshot/monitor_png"
+for tool in "$pc89" "$monitor"; do
   if [ ! -x "$tool" ]; then
     echo "screenshots: $tool is missing; build first (make build)" >&2
     exit 1
@@ -31,7 +31,7 @@ shot() {
     echo "screenshots: $2 never reached the snapshot $1" >&2
     exit 1
   fi
-  "$aspect" "$work/$1.png" "docs/$1.png"
+  "$monitor" "$work/$1.png" "docs/$1.png"
   echo "docs/$1.png"
 }
 

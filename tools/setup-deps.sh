@@ -24,6 +24,8 @@ done
 
 missing=()
 for p in "${want[@]}"; do
+  # Node.js from other repositories ships npm itself and conflicts with Debian's.
+  [[ "$p" == npm ]] && command -v npm >/dev/null && continue
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done

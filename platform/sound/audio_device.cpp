@@ -46,7 +46,20 @@ struct Event {
 
 class AudioDeviceOutput final : public SpeakerOutput {
  public:
-  AudioDeviceOutput() : opener_([this] { Open(); }) {}
+  AudioDeviceOutput() {
+    // SDL's settings are made here, on the program's thread, as the window
+    // front-end makes its own; the opener only opens.
+    alsa_ = SilenceAlsa();
+    SDL_LogSetOutputFunction(NoLog, nullptr);
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "pc89");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
+    // Without a window, the signals belong to the front-end, not to SDL.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    opener_ = std::thread([this] {
+      Open();
+      SDL_TLSCleanup();  // SDL's error text, kept per thread
+    });
+  }
 
   ~AudioDeviceOutput() override {
     opener_.join();
@@ -82,12 +95,6 @@ class AudioDeviceOutput final : public SpeakerOutput {
 
  private:
   void Open() {
-    alsa_ = SilenceAlsa();
-    SDL_LogSetOutputFunction(NoLog, nullptr);
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "pc89");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
-    // Without a window, the signals belong to the front-end, not to SDL.
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(SDL_GetError());
     SDL_AudioSpec want{}, have{};
     want.freq = kWantRate;

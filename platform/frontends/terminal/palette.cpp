@@ -11,7 +11,6 @@ ColourMode ChooseColourMode(const ColourCaps& caps) {
   return ColourMode::kAnsi8;
 }
 
-int RedefineBase(int colors) { return colors >= 256 ? 16 : 0; }
 
 int AnsiColour(uint8_t cga) {
   static const int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -35,12 +34,16 @@ int Nearest256(Rgb c) {
   return best;
 }
 
+int RedefinedEntry(uint8_t cga, int colors) {
+  return colors >= 256 ? Nearest256(kCgaPalette[cga & 15]) : AnsiColour(cga);
+}
+
 int CursesLevel(uint8_t v) { return (v * 1000 + 254) / 255; }
 
 int TerminalColour(ColourMode mode, uint8_t cga, int colors) {
   const Rgb c = kCgaPalette[cga & 15];
   switch (mode) {
-    case ColourMode::kRedefined: return RedefineBase(colors) + (cga & 15);
+    case ColourMode::kRedefined: return RedefinedEntry(cga, colors);
     case ColourMode::kDirect: return c.r << 16 | c.g << 8 | c.b;
     case ColourMode::kNearest256: return Nearest256(c);
     case ColourMode::kAnsi16: return AnsiColour(cga);

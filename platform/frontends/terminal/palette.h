@@ -25,9 +25,10 @@ struct ColourCaps {
 
 ColourMode ChooseColourMode(const ColourCaps& caps);
 
-// The first palette entry we redefine: above the sixteen the user's theme
-// sets, where the terminal has them.
-int RedefineBase(int colors);
+// The palette entry we redefine for CGA colour `cga`: the one that is
+// nearest already (of 256, or of the ANSI sixteen), so that a terminal that
+// claims it can change colours but does not still comes close.
+int RedefinedEntry(uint8_t cga, int colors);
 // The terminal's colour number for CGA colour `cga` (0-15) in `mode`.
 int TerminalColour(ColourMode mode, uint8_t cga, int colors);
 // A CGA colour as the ANSI colour number (0-15): the two orders differ.

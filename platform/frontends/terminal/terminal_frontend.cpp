@@ -251,7 +251,9 @@ class TerminalFrontend final : public Frontend {
     const bool changed = force || m.memory.vram_generation() != vram_seen_ || v.generation() != video_seen_ ||
                          (blinking_ && blink_on != blink_on_seen_);
     if (!changed) {
+      // Nothing to show: the busy checks can rest for a frame too.
       redraw_pending_ = false;
+      next_frame_ = std::max(next_frame_, now + kFrameUs);
       return;
     }
     const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
@@ -315,7 +317,9 @@ class TerminalFrontend final : public Frontend {
       for (int col = 0; col < kTextCols / 2; ++col) {
         uint8_t colour = 0;
         const int ch = RecognizeCell(m, col, row, &colour);
-        if (ch <= 0 || ch == ' ' || ch == 255) continue;
+        // Box-drawing and block glyphs, and the underscore, are more often
+        // a line that happens to cross a cell exactly: those stay pixels.
+        if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) continue;
         // Where the marker passes over a character, its pixels are what counts.
         if (t.visible && std::fabs(t.x - (col * 8 + 3.5)) < 12 && std::fabs(t.y - (row * 8 + 3.5)) < 12) continue;
         TermCell* cell = &out[static_cast<size_t>(row) * kTextCols + 2 * col];

@@ -72,10 +72,10 @@ bool TerminalScreen::Open(std::string& error) {
   caps.direct = tigetflag("RGB") > 0 || colors_ >= 0x1000000;
   mode_ = ChooseColourMode(caps);
   if (mode_ == ColourMode::kRedefined) {
-    const int base = RedefineBase(colors_);
     for (int i = 0; i < 16; ++i) {
       const Rgb c = kCgaPalette[static_cast<size_t>(i)];
-      init_extended_color(base + i, CursesLevel(c.r), CursesLevel(c.g), CursesLevel(c.b));
+      init_extended_color(RedefinedEntry(static_cast<uint8_t>(i), colors_), CursesLevel(c.r), CursesLevel(c.g),
+                          CursesLevel(c.b));
     }
   }
   const char* colorterm = std::getenv("COLORTERM");
@@ -178,7 +178,10 @@ void TerminalScreen::SetCursor(const CursorState& c) {
 
 void TerminalScreen::Blank() {
   erase();
+  curs_set(0);  // a pixel image has no cursor; the next Draw shows it again
+  leaveok(stdscr, TRUE);
   refresh();
+  cursor_known_ = false;
   std::fill(shown_.begin(), shown_.end(), kUnknown);
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,9 +22,10 @@ struct State {
   termios program_mode{};
   std::string enter;
   int pipe_r = -1, pipe_w = -1;
-  volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t events = 0;
-  volatile sig_atomic_t terminating = 0;
+  // Atomics, lock-free: a signal may land on any thread, the sound's too.
+  std::atomic<int> active{0};
+  std::atomic<unsigned> events{0};
+  std::atomic<int> terminating{0};
   bool atexit_done = false;
   struct sigaction old[32];
 };
@@ -58,8 +60,7 @@ void Wake() {
 // The terminal as we found it, and the last screen left in it; safe in a
 // signal handler.
 void RestoreFromHandler(bool print_screen) {
-  if (!g.active) return;
-  g.active = 0;
+  if (!g.active.exchange(0)) return;
   const int fd = g.setup.fd;
   WriteAll(fd, g.setup.leave.data(), g.setup.leave.size());
   tcsetattr(fd, TCSADRAIN, &g.setup.shell_mode);
@@ -77,18 +78,17 @@ void RestoreFromHandler(bool print_screen) {
 
 void OnDeferred(int sig) {
   switch (sig) {
-    case SIGWINCH: g.events = g.events | kResized; break;
-    case SIGCONT: g.events = g.events | kContinued; break;
-    case SIGINT: g.events = g.events | kInterrupted; break;
+    case SIGWINCH: g.events |= kResized; break;
+    case SIGCONT: g.events |= kContinued; break;
+    case SIGINT: g.events |= kInterrupted; break;
     default:
-      if (g.terminating) {
+      if (g.terminating.exchange(sig)) {
         // Asked twice: the program is not getting to its end, so end here.
         RestoreFromHandler(true);
         signal(sig, SIG_DFL);
         raise(sig);
         _exit(128 + sig);
       }
-      g.terminating = sig;
       break;
   }
   Wake();
@@ -123,7 +123,7 @@ void OnStop(int) {
     tcsetattr(fd, TCSADRAIN, &g.program_mode);
     WriteAll(fd, g.enter.data(), g.enter.size());
   }
-  g.events = g.events | kContinued;
+  g.events |= kContinued;
   Wake();
   errno = saved;
 }
@@ -191,13 +191,7 @@ unsigned TakeEvents() {
   char buf[64];
   while (g.pipe_r >= 0 && read(g.pipe_r, buf, sizeof buf) > 0) {
   }
-  sigset_t all, old;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &old);
-  const unsigned e = static_cast<unsigned>(g.events);
-  g.events = 0;
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  return e;
+  return g.events.exchange(0);
 }
 
 int TerminatingSignal() { return g.terminating; }

@@ -45,6 +45,10 @@ bool Screen::Open(const std::string& title, std::string& error, int w, int h) {
     Close();
     return false;
   }
+  // The software renderer draws straight into the window's own surface,
+  // which keeps its picture: a frame need only redraw the rows that changed.
+  SDL_RendererInfo info{};
+  keeps_picture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
   return true;
 }
 
@@ -74,12 +78,12 @@ void Screen::Show(const Frame& f) {
   }
   frame_ = f;
   if (!same_size) tex_w_ = 0;  // a new plan
-  Present(y0, y1);
+  Present(y0, y1, false);
 }
 
-void Screen::Present() { Present(0, frame_.height); }
+void Screen::Present() { Present(0, frame_.height, true); }
 
-void Screen::Present(int y0, int y1) {
+void Screen::Present(int y0, int y1, bool full) {
   if (!renderer_ || frame_.width == 0) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
@@ -97,16 +101,25 @@ void Screen::Present(int y0, int y1) {
     rows_ = AxisTaps(frame_.height, plan.prescale_y, tex_h_);
     y0 = 0;
     y1 = frame_.height;
+    full = true;
   }
-  Scale(y0, y1);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect dest{plan_.dest.x, plan_.dest.y, plan_.dest.w, plan_.dest.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  int d0 = 0, d1 = 0;
+  if (!Scale(y0, y1, d0, d1)) return;
+  if (full || !keeps_picture_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect dest{plan_.dest.x, plan_.dest.y, plan_.dest.w, plan_.dest.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+  } else {
+    if (d0 >= d1) return;
+    const SDL_Rect band{0, d0, tex_w_, d1 - d0};
+    const SDL_Rect dest{plan_.dest.x, plan_.dest.y + d0, tex_w_, d1 - d0};
+    SDL_RenderCopy(renderer_, texture_, &band, &dest);
+  }
   SDL_RenderPresent(renderer_);
 }
 
-bool Screen::Scale(int y0, int y1) {
+bool Screen::Scale(int y0, int y1, int& d0, int& d1) {
   const int sw = frame_.width;
   uint32_t argb[16];
   for (int i = 0; i < 16; ++i) argb[i] = Argb(kCgaPalette[i]);
@@ -121,7 +134,8 @@ bool Screen::Scale(int y0, int y1) {
     }
   }
   // The texture rows that draw on those source rows.
-  int d0 = 0, d1 = tex_h_;
+  d0 = 0;
+  d1 = tex_h_;
   while (d0 < tex_h_ && rows_[static_cast<size_t>(d0)].b < y0) ++d0;
   while (d1 > d0 && rows_[static_cast<size_t>(d1 - 1)].a >= y1) --d1;
   if (d0 >= d1) return true;

@@ -38,14 +38,16 @@ class Screen {
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
-  // Scales the source rows [y0, y1) into the texture; false when the
-  // texture could not be had.
-  bool Scale(int y0, int y1);
-  void Present(int y0, int y1);
+  // Scales the source rows [y0, y1) into the texture, and gives the
+  // texture rows that changed; false when the texture could not be had.
+  bool Scale(int y0, int y1, int& d0, int& d1);
+  // Shows the source rows [y0, y1) anew; `full`: the whole window.
+  void Present(int y0, int y1, bool full);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
+  bool keeps_picture_ = false;      // the renderer keeps what was drawn between frames
   Frame frame_;                     // the raster shown
   ScalePlan plan_;
   int tex_w_ = 0, tex_h_ = 0;

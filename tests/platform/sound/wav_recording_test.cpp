@@ -4,12 +4,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/launch/run.h"
 #include "platform/machine/speaker.h"
 #include "memtools/byte_editor.h"
+#include "platform/runtime/graph3.h"
+#include "platform/sound/wav_recorder.h"
+#include "turtle/fly.h"
+#include "turtle/rat_maze.h"
 #include "platform/runtime/crt.h"
 #include "tests/support/headless_run.h"
 
@@ -54,22 +60,23 @@ Wav ReadWav(const std::string& bytes) {
 }
 
 // The frequency between t0 and t1 (seconds), from the first to the last
-// rising zero crossing, each placed between its two samples.
+// zero crossing, each placed between its two samples: a square wave crosses
+// twice a cycle.
 double FrequencyBetween(const Wav& w, double t0, double t1) {
   const size_t a = static_cast<size_t>(t0 * w.rate), b = static_cast<size_t>(t1 * w.rate);
   double first = -1, last = -1;
   int crossings = 0;
   for (size_t i = a + 1; i < b && i < w.samples.size(); ++i) {
     const double p = w.samples[i - 1], q = w.samples[i];
-    if (p < 0 && q >= 0) {
-      const double at = static_cast<double>(i - 1) + (-p) / (q - p);
+    if ((p < 0) != (q < 0)) {
+      const double at = static_cast<double>(i - 1) + p / (p - q);
       if (first < 0) first = at;
       last = at;
       ++crossings;
     }
   }
-  if (crossings < 2) return 0;
-  return (crossings - 1) * w.rate / (last - first);
+  if (crossings < 3) return 0;
+  return (crossings - 1) * w.rate / (2 * (last - first));
 }
 
 int Peak(const Wav& w, double t0, double t1) {
@@ -77,6 +84,36 @@ int Peak(const Wav& w, double t0, double t1) {
   for (size_t i = static_cast<size_t>(t0 * w.rate); i < static_cast<size_t>(t1 * w.rate) && i < w.samples.size(); ++i)
     peak = std::max(peak, std::abs(static_cast<int>(w.samples[i])));
   return peak;
+}
+
+// Checks that every tone of a speaker log (lines "<ms> <Hz>") long enough to
+// measure is in the recording at the timer's frequency, and that every pause
+// is silent once its ramp is over. Gives the number of tones checked.
+int ExpectFollowsLog(const Wav& w, const std::string& sound_log) {
+  std::istringstream log(sound_log);
+  std::vector<std::pair<double, unsigned>> changes;  // seconds, Hz
+  for (long long ms = 0; log >> ms;) {
+    unsigned hz = 0;
+    log >> hz;
+    changes.push_back({static_cast<double>(ms) / 1000.0, hz});
+  }
+  changes.push_back({static_cast<double>(w.samples.size()) / w.rate, 0});
+  int tones = 0;
+  for (size_t i = 0; i + 1 < changes.size(); ++i) {
+    const double t0 = changes[i].first, t1 = changes[i + 1].first;
+    const unsigned hz = changes[i].second;
+    if (hz == 0) {
+      if (t1 - t0 > 0.01) {
+        EXPECT_EQ(Peak(w, t0 + 0.003, t1), 0) << "at " << t0;
+      }
+      continue;
+    }
+    if (t1 - t0 < 0.09) continue;
+    const double want = static_cast<double>(kPitHz) / (kPitHz / hz);
+    EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), want, want * 0.005) << hz << " Hz at " << t0;
+    ++tones;
+  }
+  return tones;
 }
 
 std::string Record(const std::string& path, ProgramMain program = Tones, const std::string& keys = "",
@@ -108,6 +145,8 @@ TEST(WavRecording, HoldsTheTonesAtTheTimersFrequencies) {
   EXPECT_EQ(Peak(w, 0.953, 1.05), 0);
   EXPECT_GT(Peak(w, 0.1, 0.2), 8000);
 
+  EXPECT_EQ(ExpectFollowsLog(w, "0 440\n500 3000\n750 0\n850 800\n950 0\n"), 3);
+
   // The same run records the same bytes.
   const std::string again = Record(std::string(dir) + "/again.wav");
   EXPECT_EQ(again, testing::ReadFileText(path));
@@ -135,6 +174,61 @@ TEST(WavRecording, HoldsTheByteEditorsBell) {
   const double t0 = static_cast<double>(first) / w.rate, t1 = static_cast<double>(last) / w.rate;
   EXPECT_NEAR(t1 - t0, 0.1015, 0.002);  // 100 ms, and the ramp down
   EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), static_cast<double>(kPitHz) / (kPitHz / 800), 0.5);
+}
+
+// The fly buzzes through its pauses: each of its tones is in the recording.
+TEST(WavRecording, TheFlysBuzzFollowsItsSoundLog) {
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  RunOptions o;
+  o.frontend = "headless";
+  o.seed = 1;
+  o.keys = "<wait 40><Esc>";
+  o.wav = dir + "/fly.wav";
+  o.sound_log = dir + "/fly.log";
+  o.screen_text = dir + "/fly.txt";
+  const int code = RunProgram(fly::Main, o);
+  const Wav w = ReadWav(testing::ReadFileText(o.wav));
+  const std::string log = testing::ReadFileText(o.sound_log);
+  const bool placeholder = testing::ReadFileText(o.screen_text).find("not written yet") != std::string::npos;
+  std::filesystem::remove_all(dir);
+  if (placeholder) GTEST_SKIP() << "fly is still a placeholder";
+  ASSERT_EQ(code, 0);
+
+  EXPECT_GE(ExpectFollowsLog(w, log), 5) << "the fly hardly buzzed";
+}
+
+// The rat next to the cheese: its step ends in the celebration, 3000 Hz
+// and 30, 60, 90 Hz after 100 ms waits.
+TEST(WavRecording, TheRatsCelebration) {
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, path = dir + "/rat.wav";
+  testing::TestSession s;
+  WavRecorder wav;
+  std::string error, log;
+  ASSERT_TRUE(wav.Open(path, error)) << error;
+  s.machine().speaker.SetListener([&](const ToneChange& c) {
+    wav.Change(c);
+    log += std::to_string(c.time_us / 1000) + " " + std::to_string(c.hz) + "\n";
+  });
+  GraphColorMode();
+  PenUp();
+  Circle(35, 25, 9, 3);
+  FillShape(35, 25, 2, 3);
+  turtle::StepCounter = 0;
+  turtle::PreviousDistance = 100;
+  SetPosition(42 - 159, 99 - 25);  // 7 pixels from the cheese
+  turtle::RatStep();
+  ASSERT_TRUE(wav.Close(s.machine().clock.Now(), error)) << error;
+  const Wav w = ReadWav(testing::ReadFileText(path));
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(log.find(" 3000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 90\n"), std::string::npos) << log;
+  // 20 Hz of the step, then three times 3000 Hz, 30 and 60 Hz; the 90 Hz is
+  // silenced at once.
+  EXPECT_EQ(ExpectFollowsLog(w, log), 6) << log;
 }
 
 }  // namespace

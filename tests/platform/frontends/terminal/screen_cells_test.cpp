@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,12 @@ TEST(Palette, ChoosesTheBestWayAndMapsColours) {
   EXPECT_EQ(ChooseColourMode({16, false, false}), ColourMode::kAnsi16);
   EXPECT_EQ(ChooseColourMode({8, true, false}), ColourMode::kAnsi8);
   EXPECT_EQ(ChooseColourMode({0, false, false}), ColourMode::kMono);
-  EXPECT_EQ(TerminalColour(ColourMode::kRedefined, 9, 256), 25);
+  // Redefined entries are the nearest ones already, and all different.
+  EXPECT_EQ(TerminalColour(ColourMode::kRedefined, 9, 256), Nearest256({0x55, 0x55, 0xFF}));
+  EXPECT_EQ(TerminalColour(ColourMode::kRedefined, 1, 16), 4);
+  std::set<int> entries;
+  for (uint8_t i = 0; i < 16; ++i) entries.insert(RedefinedEntry(i, 256));
+  EXPECT_EQ(entries.size(), 16u);
   EXPECT_EQ(TerminalColour(ColourMode::kDirect, 6, 0x1000000), 0xAA5500);
   EXPECT_EQ(TerminalColour(ColourMode::kAnsi16, 1, 16), 4);   // blue
   EXPECT_EQ(TerminalColour(ColourMode::kAnsi16, 12, 16), 9);  // light red

@@ -120,6 +120,24 @@ wait_for keys "keys:" && {
   wait_exit keys 0
 }
 
+# A description without Ctrl-End (kEND5) and with other Home and End keys.
+start screenterm 80 25 env TERM=screen-256color PC89_FRONTEND=terminal "$key_echo"
+wait_for screenterm "keys:" && {
+  T send-keys -t screenterm F9 F10 C-End Home End Left q
+  wait_keys screenterm "(0,67) (0,68) (0,117) (0,71) (0,79) (0,75) (113)"
+  wait_exit screenterm 0
+}
+
+# A run-time error ends the program with its number; its report stays on the screen.
+start runerror 80 25 "$pc89" --frontend terminal turtle_demos
+wait_for runerror "OPCION:" && {
+  T send-keys -t runerror 1 Enter
+  wait_for runerror "Lado="
+  T send-keys -t runerror abc Enter
+  wait_exit runerror 106
+  wait_for runerror "Runtime error 106 at"
+}
+
 # A crash: the terminal back, the screen left, the process dies by its signal.
 start crash 80 25 env PC89_FRONTEND=terminal "$key_echo"
 wait_for crash "keys:" && { T send-keys -t crash '!'; wait_exit crash 134; wait_for crash "(33)"; }

@@ -1,0 +1,49 @@
+// The browser module's entry. With no arguments it lists the programs for
+// the page's menu; otherwise it takes the launcher's options and a program
+// name, runs it, and tells the page how it ended.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/launch/options.h"
+#include "platform/launch/run.h"
+#include "tools/pc89/programs.h"
+
+EM_JS(void, pc89_js_program, (const char* name, const char* what),
+      { Module.pc89Program(UTF8ToString(name), UTF8ToString(what)); });
+EM_JS(void, pc89_js_ended, (int code), { Module.pc89Ended(code); });
+
+namespace {
+
+int Run(int argc, char** argv) {
+  using namespace pc89;
+  if (argc < 2) {
+    size_t n = 0;
+    const ProgramEntry* all = Programs(n);
+    for (size_t i = 0; i < n; ++i) pc89_js_program(all[i].name, all[i].what);
+    return 0;
+  }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  ParsedCommand cmd;
+  std::string error;
+  if (!ParseCommandLine(args, cmd, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return 2;
+  }
+  const ProgramEntry* program = FindProgram(cmd.program);
+  if (!program) {
+    std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", cmd.program.c_str());
+    return 2;
+  }
+  return RunProgram(program->main, cmd.options);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Run(argc, argv);
+  if (argc >= 2) pc89_js_ended(code);
+  return code;
+}
