@@ -18,6 +18,7 @@
     firstFrameMs: null,
     keyLatencies: [],
     audio: 'off',
+    sound: true,
   });
 
   const $ = (id) => document.getElementById(id);
@@ -148,15 +149,15 @@
   });
   document.addEventListener('pointerdown', askAudio);
 
-  // ---- the screen: the native raster, a whole-pixel prescale, then a
-  // smoothed fit at 4:3, so no row or column looks doubled.
+  // ---- the screen: the native raster, prescaled by whole pixels into the
+  // canvas, which the browser then smooths to its 4:3 place on the page, so
+  // no row or column looks doubled and the scaling costs the page nothing.
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
   const native = document.createElement('canvas');
   const nativeCtx = native.getContext('2d');
-  const prescaled = document.createElement('canvas');
-  const prescaledCtx = prescaled.getContext('2d');
   let image = null;
+  let device = { w: 640, h: 480 };  // the canvas's place in device pixels
 
   function layout() {
     const stage = $('stage');
@@ -168,23 +169,19 @@
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
     const dpr = window.devicePixelRatio || 1;
-    canvas.width = Math.round(w * dpr);
-    canvas.height = Math.round(h * dpr);
+    device = { w: Math.round(w * dpr), h: Math.round(h * dpr) };
     if (image) draw();
   }
 
   function draw() {
-    const kx = Math.max(1, Math.ceil(canvas.width / native.width));
-    const ky = Math.max(1, Math.ceil(canvas.height / native.height));
-    if (prescaled.width !== native.width * kx || prescaled.height !== native.height * ky) {
-      prescaled.width = native.width * kx;
-      prescaled.height = native.height * ky;
+    const kx = Math.max(1, Math.ceil(device.w / native.width));
+    const ky = Math.max(1, Math.ceil(device.h / native.height));
+    if (canvas.width !== native.width * kx || canvas.height !== native.height * ky) {
+      canvas.width = native.width * kx;
+      canvas.height = native.height * ky;
     }
-    prescaledCtx.imageSmoothingEnabled = false;
-    prescaledCtx.drawImage(native, 0, 0, prescaled.width, prescaled.height);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(prescaled, 0, 0, canvas.width, canvas.height);
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(native, 0, 0, canvas.width, canvas.height);
   }
 
   function frame(ptr, width, height) {
@@ -247,12 +244,14 @@
   }
 
   function setSound(on) {
-    soundOn = on;
+    soundOn = pc89.sound = on;
     const b = $('sound');
     b.textContent = on ? 'Sound: on' : 'Sound: off';
     b.setAttribute('aria-pressed', String(on));
     applyTone();
   }
+
+  const yieldChannel = new MessageChannel();
 
   // ---- the module's side of the calls.
   let instance = null;
@@ -292,7 +291,13 @@
           sleeper = null;
           wakeUp();
         };
-        const timer = setTimeout(finish, ms);
+        // A turn of the page with no delay: timers are clamped to 4 ms.
+        let timer = 0;
+        if (ms > 0) timer = setTimeout(finish, Math.min(ms, 1e9));
+        else {
+          yieldChannel.port1.onmessage = finish;
+          yieldChannel.port2.postMessage(0);
+        }
         sleeper = { onKey: !!onKey, wake: () => Promise.resolve().then(finish) };
         if (breakPending || (onKey && keys.length)) sleeper.wake();
       },

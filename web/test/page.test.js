@@ -106,11 +106,19 @@ test('keys: the physical key gives the scan code, the character comes from the l
   await page.close();
 });
 
-test('the canvas is 4:3 and fills the space it has', async () => {
+test('the canvas is 4:3, prescaled by whole pixels, and fills the page or the screen', async () => {
   const page = await open(browser, base, '?program=marquee');
   await waitFor(page, () => window.pc89.frames > 0);
-  const box = await page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight]);
-  assert.equal(box[1], Math.round(box[0] * 3 / 4));
-  assert.ok(box[0] >= 900, `canvas ${box[0]} wide in a 1024 wide page`);
+  const shape = () => page.$eval('#screen', (c) => [c.clientWidth, c.clientHeight, c.width, c.height]);
+  let [w, h, cw, ch] = await shape();
+  assert.equal(h, Math.round(w * 3 / 4));
+  assert.ok(w >= 900, `canvas ${w} wide in a 1024 wide page`);
+  assert.deepEqual([cw % 640, ch % 200, cw >= w, ch >= h], [0, 0, true, true], `canvas ${cw}x${ch}`);
+  await page.click('#full');
+  await waitFor(page, () => document.fullscreenElement === document.getElementById('stage'));
+  [w, h] = await shape();
+  assert.equal(h, Math.round(w * 3 / 4));
+  assert.ok(w === 1024 || h === 800, `full screen canvas ${w}x${h}`);
+  assert.equal(await page.evaluate(() => window.pc89.exitCode), null, 'the button did not stop the program');
   await page.close();
 });

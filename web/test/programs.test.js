@@ -125,6 +125,11 @@ test('fly: its tones reach window.pc89.tones and the sound device, ESC ends it',
   await page.click('#screen');  // sound starts with the first click or key
   await waitFor(page, () => window.pc89.tones.length >= 3);
   assert.equal(await page.evaluate(() => window.pc89.audio), 'running');
+  // Sound off: the page goes quiet, the tones go on being recorded.
+  await page.click('#sound');
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  assert.equal(await page.evaluate(() => window.pc89.sound), false);
+  await waitFor(page, (n) => window.pc89.tones.length > n, await page.evaluate(() => window.pc89.tones.length));
   await page.keyboard.press('Escape');
   await waitFor(page, () => window.pc89.exitCode !== null);
   assert.equal(await page.evaluate(() => window.pc89.exitCode), 0);

@@ -32,7 +32,7 @@ namespace pc89 {
 
 namespace {
 
-constexpr int64_t kFrameUs = 8'000;          // redraws while the program is busy
+constexpr int64_t kFrameUs = 40'000;         // redraws while the program is busy: 25 a second
 constexpr int64_t kPixelFrameUs = 40'000;    // pixel images cost more: fewer of them
 constexpr int64_t kBlinkHalfUs = 266'667;    // the CGA blinks at about 1.9 Hz
 constexpr int64_t kKeyboardCheckUs = 1'000;  // input checks while the program polls the keyboard

@@ -38,6 +38,10 @@ constexpr int64_t kCursorHalfUs = 133'333;
 constexpr int64_t kFrameUs = 16'000;
 // Work that never waits still gives the page a turn this often.
 constexpr int64_t kMaxBusyUs = 50'000;
+// A wait for a key alone wakes up now and then all the same (the page's
+// timers take no longer delays).
+constexpr int64_t kLongestSleepUs = 1'000'000'000;
+constexpr int64_t kShortestPaceSleepUs = 1'000;
 
 int64_t HostUs() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
 
@@ -70,9 +74,17 @@ class WebFrontend final : public Frontend {
       if (m.break_pending) return;
       if (wants_key && m.keyboard.HasKey()) return;
       if (m.clock.Now() >= deadline) return;
-      Present(m, false);
       const int64_t now = HostUs();
-      int64_t wake = m.clock.HostTimeAt(deadline);
+      int64_t wake = std::min(m.clock.HostTimeAt(deadline), now + kLongestSleepUs);
+      if (kind == WaitKind::kPace) {
+        // Work a little ahead of real time is within the pace's slack: a
+        // sleep that short would cost more than it waits.
+        if (wake - now < kShortestPaceSleepUs) return;
+        // Drawing goes on after this: a frame at the usual rate is enough.
+        if (now - last_present_us_ >= kFrameUs) Present(m, false);
+      } else {
+        Present(m, false);
+      }
       // The text screen's cursor and blink need a new frame at each phase change.
       if (!m.video.graphics()) wake = std::min(wake, (now / kCursorHalfUs + 1) * kCursorHalfUs);
       Sleep(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, wants_key);
@@ -104,7 +116,9 @@ class WebFrontend final : public Frontend {
   // Hands the page a new frame when the picture has changed.
   void Present(const Machine& m, bool force) {
     const int64_t now = HostUs();
-    const RasterPhase phase{(now / kBlinkHalfUs) % 2 == 0, (now / kCursorHalfUs) % 2 == 0};
+    // The graphics screen neither blinks nor shows the cursor.
+    const bool text = !m.video.graphics();
+    const RasterPhase phase{!text || (now / kBlinkHalfUs) % 2 == 0, !text || (now / kCursorHalfUs) % 2 == 0};
     const uint64_t vram = m.memory.vram_generation(), video = m.video.generation();
     if (!force && presented_ && vram == vram_seen_ && video == video_seen_ && phase.blink_on == phase_.blink_on &&
         phase.cursor_on == phase_.cursor_on)

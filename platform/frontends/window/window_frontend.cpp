@@ -303,7 +303,7 @@ class WindowFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWindowFrontend(const RunOptions& options, std::string&) {
+std::unique_ptr<Frontend> MakeSdlWindowFrontend(const RunOptions& options, std::string&) {
   return std::make_unique<WindowFrontend>(options);
 }
 
