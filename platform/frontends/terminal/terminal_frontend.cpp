@@ -81,7 +81,7 @@ class TerminalFrontend final : public Frontend {
 
   bool Start(Machine& m, std::string& error) override {
     // Glyphs go out as UTF-8, whatever the locale's language.
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");  // only the character set matters: the rest costs start-up time
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (tcgetattr(STDIN_FILENO, &shell_mode_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
