@@ -135,7 +135,8 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!instance || e.metaKey) return;
+    // Once the program has ended, keys are the page's again (Enter on Run again).
+    if (!running || e.metaKey) return;
     const k = pcKey(e);
     if (k) {
       e.preventDefault();
@@ -255,6 +256,7 @@
 
   // ---- the module's side of the calls.
   let instance = null;
+  let running = false;
 
   function hooks(args) {
     return {
@@ -307,6 +309,7 @@
   }
 
   function ended(code) {
+    running = false;
     pc89.exitCode = code;
     const status = $('status');
     if (!pc89.error) {
@@ -333,6 +336,7 @@
     args.push(programName);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
+    running = true;
     Pc89Module(instance).catch(fail);
   }
 

@@ -58,7 +58,8 @@ test('after the end the last screen stays, and Run again starts the program afre
   // The blue screen of the marquee is still there.
   assert.equal(nearestCga(await pixel(page, 320, 100)), 1);
   const frames = await page.evaluate(() => window.pc89.frames);
-  await page.click('#again');
+  // Run again has the focus: Enter presses it.
+  await page.keyboard.press('Enter');
   await waitFor(page, (n) => window.pc89.exitCode === null && window.pc89.frames > n, frames);
   assert.equal(await page.isVisible('#again'), false);
   await page.keyboard.press('Control+c');
