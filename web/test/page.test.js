@@ -2,6 +2,8 @@
 // the buttons, and how fast it answers.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { serve, launch, open, waitFor, pixel, nearestCga } from './harness.js';
 
 let server, base, browser;
@@ -23,6 +25,13 @@ test('the page without a program lists the five, each linking to its run', async
   assert.deepEqual(links, PROGRAMS.map((p) => [p, '?program=' + p]));
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('all five programs come in under 300 KB of wasm and js, gzipped', () => {
+  const files = ['pc89.wasm', 'pc89.js', 'page.js'];
+  const kb = files.map((f) => gzipSync(readFileSync(new URL('../dist/' + f, import.meta.url)), { level: 9 }).length / 1024);
+  const total = kb.reduce((a, b) => a + b);
+  assert.ok(total < 300, files.map((f, i) => `${f} ${kb[i].toFixed(1)} KB`).join(', '));
 });
 
 // Each program starts, shows its first frame soon, keeps running, and
