@@ -263,7 +263,11 @@
       arguments: args,
       print: (text) => console.log(text),
       printErr: (text) => { console.error(text); showError(text); },
-      onAbort: (what) => fail('the program failed: ' + what),
+      onAbort: (what) => {
+        running = false;
+        fail('the program failed: ' + what);
+        $('again').hidden = false;
+      },
       instantiateWasm(imports, receive) {
         compiled.then((m) => WebAssembly.instantiate(m, imports).then((inst) => receive(inst, m))).catch(fail);
         return {};
