@@ -265,6 +265,7 @@
       printErr: (text) => { console.error(text); showError(text); },
       onAbort: (what) => {
         running = false;
+        $('break').disabled = true;
         fail('the program failed: ' + what);
         $('again').hidden = false;
       },
@@ -314,6 +315,7 @@
 
   function ended(code) {
     running = false;
+    $('break').disabled = true;
     pc89.exitCode = code;
     const status = $('status');
     if (!pc89.error) {
@@ -341,6 +343,7 @@
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
     running = true;
+    $('break').disabled = false;
     Pc89Module(instance).catch(fail);
   }
 

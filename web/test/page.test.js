@@ -23,6 +23,7 @@ test('the page without a program lists the five, each linking to its run', async
   await waitFor(page, (n) => document.querySelectorAll('#programs a').length === n, PROGRAMS.length);
   const links = await page.$$eval('#programs a', (as) => as.map((a) => [a.textContent, a.getAttribute('href')]));
   assert.deepEqual(links, PROGRAMS.map((p) => [p, '?program=' + p]));
+  assert.equal(await page.isVisible('#stage'), false);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -51,6 +52,7 @@ for (const [i, program] of PROGRAMS.entries()) {
     assert.equal(await page.evaluate(() => window.pc89.exitCode), 255);
     assert.match(await page.textContent('#status'), /exit code 255/);
     assert.equal(await page.isVisible('#again'), true);
+    assert.equal(await page.isDisabled('#break'), true);
     assert.equal(await page.evaluate(() => window.pc89.program), program);
     assert.deepEqual(page.errors, []);
     await page.close();
