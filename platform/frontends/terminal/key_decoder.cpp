@@ -205,7 +205,8 @@ bool KeyDecoder::DecodeOne(bool timed_out, std::vector<TermInput>& out) {
         if (++count >= 2) return true;
         any = false;
       } else if (d >= '0' && d <= '9') {
-        params[count] = params[count] * 10 + (d - '0');
+        // Saturates: no key has a number this long, and it must not overflow.
+        if (params[count] < 100000) params[count] = params[count] * 10 + (d - '0');
         any = true;
       } else {
         return true;

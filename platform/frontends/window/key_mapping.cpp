@@ -186,7 +186,7 @@ void KeyMapper::KeyDown(const SDL_Keysym& k, KeyInput& out) {
       case SDLK_LEFTBRACKET: return type(27, scan);
       case SDLK_BACKSLASH: return type(28, scan);
       case SDLK_RIGHTBRACKET: return type(29, scan);
-      case SDLK_2: return type(0, scan);
+      case SDLK_2: return type(0, 3);  // NUL, from the PC's 2 key wherever the layout has it
       case SDLK_6: return type(30, scan);
       case SDLK_MINUS: return type(31, scan);
       case SDLK_SPACE: return type(' ', scan);

@@ -257,6 +257,8 @@ class WindowFrontend final : public Frontend {
     drawn_marker_ = m.video.marker();
     RenderFrame(m, frame_, drawn_phase_);
     screen_.Show(frame_);
+    // Show redraws only what changed; a resized or uncovered window needs all.
+    if (need_present_) screen_.Present();
     last_draw_us_ = now;
     need_present_ = false;
   }

@@ -59,6 +59,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoBiosKeys) {
       {"Esc, then a key long after", {{"\x1b"}, {"a", 200}}, {K(27, 1), K('a', 30)}},
       {"Esc Esc", {{"\x1b\x1b[A"}}, {K(27, 1), K(0, 72)}},
       {"unknown CSI dropped whole", {{"a\x1b[99~\x1b[1;2;3;4Xb"}}, {K('a', 30), K('b', 48)}},
+      {"huge CSI numbers dropped", {{"\x1b[6666666613~\x1b[1;99999999999Ac"}}, {K('c', 46)}},
       {"terminal replies dropped", {{"\x1b[?62;4c\x1b[12;40R"}, {"\x1b_Gi=31;OK\x1b\\q", 1}}, {K('q', 16)}},
       {"OSC string dropped", {{"\x1b]11;rgb:0000/0000/0000\x07z"}}, {K('z', 44)}},
       {"a sequence never completed is dropped", {{"\x1b[2"}}, {}},

@@ -83,6 +83,8 @@ TEST(KeyMapping, UsLayout) {
       {"keypad 8 with Num Lock", {Down(SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM), Text("8", KMOD_NUM)}, {{'8', 72}}},
       {"Ctrl A", {Down(SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL)}, {{1, 30}}},
       {"Ctrl Enter", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL)}, {{10, 28}}},
+      {"Ctrl 2 is NUL", {Down(SDL_SCANCODE_2, SDLK_2, KMOD_LCTRL)}, {{0, 3}}},
+      {"Ctrl 2 on a key the PC lacks", {Down(SDL_SCANCODE_F13, SDLK_2, KMOD_LCTRL)}, {{0, 3}}},
       {"Alt X, its text ignored", {Down(SDL_SCANCODE_X, SDLK_x, KMOD_LALT), Text("x")}, {{0, 45}}},
       {"Alt 1", {Down(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), Text("1")}, {{0, 120}}},
       {"a modifier alone types nothing", {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT)}, {}},

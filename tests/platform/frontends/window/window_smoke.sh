@@ -2,9 +2,11 @@
 # The window front-end in a real X server (Xvfb): keys typed with xdotool
 # reach the program, the picture matches a headless run's, the last screen
 # stays with the exit code in the title until a key, the picture follows a
-# resize, and Ctrl+C breaks.
+# resize, Ctrl+C breaks; and (given the launcher) a real program's graphics
+# are what its headless run shows.
 set -u
 probe="$1"
+pc89="${2:-}"
 for tool in Xvfb xdotool import compare convert; do
   command -v "$tool" >/dev/null || { echo "window smoke test skipped: $tool is missing"; exit 77; }
 done
@@ -74,4 +76,31 @@ xdotool key Return
 wait "$pid"
 code=$?
 [[ $code -eq 255 ]] || fail "exit code $code after Ctrl+C, want 255"
+# A real program: the polygon demonstration's triangle, 5x6 whole pixels.
+if [[ -n "$pc89" ]]; then
+  keys=(1 Return 6 0 Return 6 0 Return 3 Return n)
+  "$pc89" --frontend headless --keys '1<Enter>60<Enter>60<Enter>3<Enter>n' --screen-png "$tmp/poly.png" \
+    turtle_demos >/dev/null 2>&1
+  "$pc89" --frontend window --mute turtle_demos >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  for _ in $(seq 50); do
+    win=$(xdotool search --name "turtle_demos" 2>/dev/null | head -1)
+    [[ -n "$win" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$win" ]] || fail "no window for turtle_demos"
+  xdotool windowfocus --sync "$win"
+  for k in "${keys[@]}"; do xdotool key "$k"; done
+  differ=unknown
+  for _ in $(seq 30); do
+    import -window "$win" "$tmp/tri.png" &&
+      convert "$tmp/tri.png" -define sample:offset=50x50 -sample '320x200!' "$tmp/tri-sampled.png" &&
+      differ=$(compare -metric AE "$tmp/tri-sampled.png" "$tmp/poly.png" null: 2>&1)
+    [[ "$differ" == 0 ]] && break
+    sleep 0.1
+  done
+  [[ "$differ" == 0 ]] || fail "the triangle in the window differs from headless in $differ pixels"
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+fi
 echo "window smoke test passed"
