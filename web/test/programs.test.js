@@ -154,3 +154,19 @@ test('turtle_demos: a malformed number ends the program with run-time error 106'
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test('turtle_demos: the page stays live in a long drawing, and Ctrl+C ends it there', async () => {
+  const page = await open(browser, base, '?program=turtle_demos');
+  await settle(page);
+  await page.keyboard.type('1\n');
+  await settle(page);
+  // 65535 squares turned 0 degrees: about half a minute of drawing on the PC.
+  await page.keyboard.type('40\n90\n4\ns-1\n');
+  await waitFor(page, () => window.pc89.nativeWidth === 320);
+  const frames = await page.evaluate(() => window.pc89.frames);
+  await waitFor(page, (n) => window.pc89.frames > n + 5, frames);
+  await page.keyboard.press('Control+c');
+  await waitFor(page, () => window.pc89.exitCode !== null, undefined, 1000);
+  assert.equal(await page.evaluate(() => window.pc89.exitCode), 255);
+  await page.close();
+});

@@ -79,7 +79,11 @@ class WebFrontend final : public Frontend {
       const int64_t now = HostUs();
       int64_t wake = std::min(m.clock.HostTimeAt(deadline), now + kLongestSleepUs);
       if (kind == WaitKind::kPace) {
-        if (wake - now < kShortestPaceSleepUs) return;
+        if (wake - now < kShortestPaceSleepUs) {
+          // Not slept off, so the page still needs its frames and its turns.
+          Poll(m, PollKind::kWork);
+          return;
+        }
         // Drawing goes on after this: a frame at the usual rate is enough.
         if (now - last_present_us_ >= kFrameUs) Present(m, false);
       } else {
