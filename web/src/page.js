@@ -29,7 +29,7 @@
   const compiled = (async () => {
     const response = await fetch(wasmUrl);
     if (!response.ok) throw new Error('cannot load pc89.wasm (' + response.status + ')');
-    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+    if (WebAssembly.compileStreaming && (response.headers.get('Content-Type') || '').startsWith('application/wasm'))
       return WebAssembly.compileStreaming(response);
     return WebAssembly.compile(await response.arrayBuffer());
   })();
