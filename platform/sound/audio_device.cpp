@@ -55,6 +55,11 @@ class AudioDeviceOutput final : public SpeakerOutput {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "PC speaker");
     // Without a window, the signals belong to the front-end, not to SDL.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // News of devices coming and going would be posted from SDL's audio
+    // threads, waking the window's wait from there, and could reach the X
+    // server after the window is gone (a fatal BadWindow). Nobody reads it.
+    SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
+    SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
     opener_ = std::thread([this] {
       Open();
       SDL_TLSCleanup();  // SDL's error text, kept per thread

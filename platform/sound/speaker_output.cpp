@@ -1,20 +1,47 @@
 #include "platform/sound/speaker_output.h"
 
-#include "platform/sound/audio_device.h"
+#include <utility>
+
+#include "platform/frontends/sdl_module.h"
 
 namespace pc89 {
 
 namespace {
+
 class SilentOutput final : public SpeakerOutput {
  public:
   void Change(const ToneChange&) override {}
   std::string TakeNotice() override { return {}; }
 };
+
+// Loads the sound device at the first tone, so that a program that never
+// sounds never loads SDL2, and the first frame never waits for it.
+class DeviceAtFirstTone final : public SpeakerOutput {
+ public:
+  void Change(const ToneChange& c) override {
+    if (!device_ && !failed_ && c.hz != 0) {
+      std::string error;
+      device_ = LoadAudioDeviceOutput(error);
+      if (!device_) {
+        failed_ = true;
+        notice_ = "no sound: " + error;
+      }
+    }
+    if (device_) device_->Change(c);
+  }
+  std::string TakeNotice() override { return device_ ? device_->TakeNotice() : std::exchange(notice_, {}); }
+
+ private:
+  std::unique_ptr<SpeakerOutput> device_;
+  bool failed_ = false;
+  std::string notice_;
+};
+
 }  // namespace
 
 std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool mute) {
   if (mute) return std::make_unique<SilentOutput>();
-  return MakeAudioDeviceOutput();
+  return std::make_unique<DeviceAtFirstTone>();
 }
 
 }  // namespace pc89

@@ -32,7 +32,7 @@ namespace pc89 {
 
 namespace {
 
-constexpr int64_t kFrameUs = 8'000;          // redraws while the program is busy
+constexpr int64_t kFrameUs = 40'000;         // redraws while the program is busy: 25 a second
 constexpr int64_t kPixelFrameUs = 40'000;    // pixel images cost more: fewer of them
 constexpr int64_t kBlinkHalfUs = 266'667;    // the CGA blinks at about 1.9 Hz
 constexpr int64_t kKeyboardCheckUs = 1'000;  // input checks while the program polls the keyboard
@@ -81,7 +81,7 @@ class TerminalFrontend final : public Frontend {
 
   bool Start(Machine& m, std::string& error) override {
     // Glyphs go out as UTF-8, whatever the locale's language.
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");  // only the character set matters: the rest costs start-up time
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (tcgetattr(STDIN_FILENO, &shell_mode_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);

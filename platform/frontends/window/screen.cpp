@@ -52,6 +52,18 @@ bool Screen::Open(const std::string& title, std::string& error, int w, int h) {
   return true;
 }
 
+void Screen::Hide() {
+  if (!window_) return;
+  // SDL wakes its own event wait by sending the window a message through a
+  // second connection to the X server; one sent for the last key may still be
+  // on its way when the window is destroyed, and a message to a window that
+  // is gone is a fatal error of the X library. Unmapping the window and a
+  // moment's pause let it land first.
+  SDL_HideWindow(window_);
+  SDL_PumpEvents();
+  SDL_Delay(20);
+}
+
 void Screen::Close() {
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);

@@ -25,6 +25,9 @@ class Screen {
   // SDL's video must be running. False, with the reason in `error`.
   bool Open(const std::string& title, std::string& error, int w = 0, int h = 0);
   void Close();
+  // Takes the window off the screen, letting requests already sent about it
+  // reach the display first (see screen.cpp).
+  void Hide();
 
   // Shows a new frame.
   void Show(const Frame& f);

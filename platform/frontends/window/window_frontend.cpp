@@ -94,6 +94,9 @@ class WindowFrontend final : public Frontend {
     if (!options_.wav.empty()) ok = wav_.Close(m.clock.Now(), error);
     if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
     if (!closed_) {
+      // The last screen first, so that the title never announces the end
+      // over a frame still held back by the frame rate.
+      Draw(m, MonotonicUs());
       screen_.SetTitle(name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close");
       WaitForLastKey(m);
     }
@@ -277,6 +280,7 @@ class WindowFrontend final : public Frontend {
 
   void Shut() {
     sound_.reset();
+    if (video_) screen_.Hide();
     screen_.Close();
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_ = false;
@@ -299,7 +303,7 @@ class WindowFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWindowFrontend(const RunOptions& options, std::string&) {
+std::unique_ptr<Frontend> MakeSdlWindowFrontend(const RunOptions& options, std::string&) {
   return std::make_unique<WindowFrontend>(options);
 }
 

@@ -7,7 +7,7 @@
 set -u
 probe="$1"
 pc89="${2:-}"
-for tool in Xvfb xdotool import compare convert; do
+for tool in Xvfb xdotool setxkbmap import compare convert; do
   command -v "$tool" >/dev/null || { echo "window smoke test skipped: $tool is missing"; exit 77; }
 done
 tmp=$(mktemp -d)
@@ -25,6 +25,9 @@ xvfb_pid=$!
 for _ in $(seq 50); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
 [[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
 export DISPLAY=":$(head -1 "$tmp/display")"
+# A Spanish keyboard: ñ and ¿ have keys of their own, so xdotool need not
+# remap one for them while the program reads the keyboard.
+setxkbmap es || fail "cannot load the Spanish keyboard layout"
 
 # Waits for the probe's window whose title contains $1; sets $win.
 await_title() {
@@ -41,7 +44,7 @@ await_title() {
 pid=$!
 await_title "window_probe - pc89" || fail "no window came up"
 xdotool windowfocus --sync "$win"
-xdotool type --delay 20 "hola ñ"
+xdotool type --delay 20 "hola ñ¿"
 xdotool key Escape
 await_title "exit code 3" || fail "the title does not give the exit code: $(xdotool getwindowname "$win")"
 import -window "$win" "$tmp/window.png" || fail "no screenshot"
@@ -58,7 +61,7 @@ code=$?
 [[ $code -eq 3 ]] || fail "exit code $code, want 3"
 grep -v '^pc89: no sound: ' "$tmp/err" | grep -q . && fail "something else was written on stderr"
 
-"$probe" --frontend headless --keys 'hola ñ<Esc>' --screen-png "$tmp/headless.png" >/dev/null 2>&1
+"$probe" --frontend headless --keys 'hola ñ¿<Esc>' --screen-png "$tmp/headless.png" >/dev/null 2>&1
 [[ $? -eq 3 ]] || fail "the headless run did not end with 3"
 # Each raster pixel's middle in the 1600x1200 window; the cursor may blink.
 convert "$tmp/window.png" -define sample:offset=50x50 -sample '640x200!' "$tmp/sampled.png"
