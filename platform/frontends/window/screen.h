@@ -1,10 +1,11 @@
 // The window and what is drawn in it: the CGA raster in the CGA's colours,
-// scaled to the window's 4:3 area by the scaler's plan into a streaming
-// texture of that size, and shown with SDL2's software renderer (the
-// quickest to start). Only the rows that changed are scaled again.
+// scaled by the scaler's plan straight into the window's own surface, so
+// that the picture is held once, at the window's size. Only the rows that
+// changed are scaled again and sent to the display.
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,21 +42,27 @@ class Screen {
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
-  // Scales the source rows [y0, y1) into the texture, and gives the
-  // texture rows that changed; false when the texture could not be had.
-  bool Scale(int y0, int y1, int& d0, int& d1);
   // Shows the source rows [y0, y1) anew; `full`: the whole window.
   void Present(int y0, int y1, bool full);
+  // Scales the source rows [y0, y1) into the surface; gives the picture's
+  // rows that changed.
+  void Scale(SDL_Surface* s, int y0, int y1, int& d0, int& d1);
+  // Source row `y` scaled across, in the surface's format.
+  const uint32_t* Line(int y);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
-  bool keeps_picture_ = false;      // the renderer keeps what was drawn between frames
+  SDL_Surface* surface_ = nullptr;  // the one the picture was last drawn into
+  int surface_w_ = 0, surface_h_ = 0;
   Frame frame_;                     // the raster shown
   ScalePlan plan_;
-  int tex_w_ = 0, tex_h_ = 0;
   std::vector<Tap> cols_, rows_;
-  std::vector<uint32_t> lines_;     // each source row scaled across, ARGB
+  uint32_t colors_[16] = {};        // the CGA's colours in the surface's format
+  bool direct_ = false;             // the surface is 32-bit with 8-bit channels
+  // The last two source rows scaled across (a picture row blends at most
+  // two), and a picture row for surfaces of other formats.
+  std::vector<uint32_t> lines_[2], row_;
+  int line_y_[2] = {-1, -1};
+  int next_line_ = 0;
 };
 
 }  // namespace pc89
