@@ -1,14 +1,16 @@
 // The window and what is drawn in it: the CGA raster in the CGA's colours,
-// scaled by the scaler's plan straight into the window's own surface, so
-// that the picture is held once, at the window's size. Only the rows that
-// changed are scaled again and sent to the display.
+// scaled by the scaler's plan straight into the picture target (on X11 the
+// display itself, else the window's surface). Only the rows that changed
+// are scaled again and sent.
 #pragma once
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/frontends/window/picture_target.h"
 #include "platform/frontends/window/scaler.h"
 #include "platform/machine/video.h"
 #include "platform/render/raster.h"
@@ -44,23 +46,20 @@ class Screen {
  private:
   // Shows the source rows [y0, y1) anew; `full`: the whole window.
   void Present(int y0, int y1, bool full);
-  // Scales the source rows [y0, y1) into the surface; gives the picture's
-  // rows that changed.
-  void Scale(SDL_Surface* s, int y0, int y1, int& d0, int& d1);
-  // Source row `y` scaled across, in the surface's format.
+  // Scales the source rows [y0, y1) into the target.
+  void Scale(int y0, int y1);
+  // Source row `y` scaled across, in the target's colours.
   const uint32_t* Line(int y);
 
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // the one the picture was last drawn into
-  int surface_w_ = 0, surface_h_ = 0;
+  std::unique_ptr<PictureTarget> target_;
+  int win_w_ = 0, win_h_ = 0;       // the size the plan is for
   Frame frame_;                     // the raster shown
   ScalePlan plan_;
   std::vector<Tap> cols_, rows_;
-  uint32_t colors_[16] = {};        // the CGA's colours in the surface's format
-  bool direct_ = false;             // the surface is 32-bit with 8-bit channels
-  // The last two source rows scaled across (a picture row blends at most
-  // two), and a picture row for surfaces of other formats.
-  std::vector<uint32_t> lines_[2], row_;
+  uint32_t colors_[16] = {};        // the CGA's colours as the target holds them
+  // The last two source rows scaled across: a picture row blends at most two.
+  std::vector<uint32_t> lines_[2];
   int line_y_[2] = {-1, -1};
   int next_line_ = 0;
 };
