@@ -5,6 +5,7 @@
 //
 // usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH]
 //                     [--sdl-yardstick PATH] [--window SECONDS] [--runs N]
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -62,6 +63,26 @@ std::string Fmt(const char* f, double v) {
   char b[64];
   std::snprintf(b, sizeof b, f, v);
   return b;
+}
+
+// Run time of all threads of `pid` in seconds, or -1 when unavailable.
+double SchedSeconds(pid_t pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  if (!d) return -1;
+  double total = 0;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+    long long ns = 0;
+    if (f >> ns) {
+      total += static_cast<double>(ns) / 1e9;
+      any = true;
+    }
+  }
+  closedir(d);
+  return any ? total : -1;
 }
 
 // ---- Plain child processes (no terminal) ----
@@ -159,8 +180,12 @@ class PtyChild {
   double first_byte_ms() const { return first_byte_us_ < 0 ? -1 : static_cast<double>(first_byte_us_) / 1000.0; }
   int64_t start_us() const { return start_us_; }
 
-  // User and system CPU of the whole process so far, in seconds (/proc/PID/stat).
+  // CPU of the whole process so far, in seconds: the run time of every thread
+  // (/proc/PID/task/*/schedstat, nanoseconds), else user plus system time
+  // from /proc/PID/stat (10 ms ticks).
   double CpuSeconds() const {
+    const double precise = SchedSeconds(pid_);
+    if (precise >= 0) return precise;
     std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
     std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const size_t close = s.rfind(')');
@@ -284,7 +309,24 @@ void Headless(const Config& c) {
   if (!ProgramLanded(c, "turtle_demos")) {
     Skip("rat steps per real second", "turtle_demos has not landed yet");
   } else {
-    Skip("rat steps per real second", "no key path to the rat in this bench yet");
+    // Ten minutes of the rat (menu option 3), then Enter and option 4. Its
+    // forward steps are counted by their 20 Hz click in the sound log.
+    const std::string log = "/tmp/pc89-measure-rat-" + std::to_string(getpid()) + ".log";
+    const double rat_s = 600;
+    const Finished rat = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "3600", "--sound-log", log, "--keys",
+                                   "3<Enter><wait " + Fmt("%.0f", rat_s) + "><Enter>4<Enter>", "turtle_demos"});
+    std::ifstream in(log);
+    std::string line;
+    long clicks = 0;
+    while (std::getline(in, line))
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, " 20") == 0) ++clicks;
+    std::remove(log.c_str());
+    const double wall_s = rat.wall_ms / 1000;
+    Report("rat steps per real second (forward steps)", Fmt("%.0f", static_cast<double>(clicks) / wall_s),
+           std::to_string(clicks) + " steps in " + Fmt("%.0f emulated s, ", rat_s) + Fmt("%.3f s real", wall_s), false,
+           true);
+    Report("  emulated seconds per real second (rat)", Fmt("%.0f", rat_s / wall_s),
+           rat.status == 0 ? "" : "(turtle_demos ended with " + std::to_string(rat.status) + ")", false, true);
   }
 }
 
@@ -305,7 +347,9 @@ struct WaitCase {
   const char* figure;
   const char* program;
   std::vector<std::string> keys;
-  double speed = 1;
+  Args options = {};       // more options for pc89
+  double settle_s = 0.5;   // from the last key to the start of the watch
+  double watch_s = 0;      // how long to watch; 0: --window
 };
 
 const std::vector<WaitCase>& WaitCases() {
@@ -314,6 +358,9 @@ const std::vector<WaitCase>& WaitCases() {
       {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}},
       {"CPU while waiting in ReadKey (memory_viewer dump)", "memory_viewer", {"B800\r", "0\r"}},
       {"CPU of the bit editor's poll loop", "byte_editor", {"B800\r", "0\r", "2\r", "M", "\r", "S"}},
+      // With seed 6 the rat searches for 20 s (Delay), then takes about 150
+      // paced steps in a row, from 20.05 s to 21.55 s (its headless sound log).
+      {"CPU of the rat's paced steps (turtle_demos)", "turtle_demos", {"3\r"}, {"--seed", "6"}, 20.1, 1.2},
   };
   return cases;
 }
@@ -325,7 +372,6 @@ void BringTo(PtyChild& p, const std::vector<std::string>& keys) {
     p.Send(k);
     p.ReadUntil(NowUs() + 150'000);
   }
-  p.ReadUntil(NowUs() + 500'000);
 }
 
 void Terminal(const Config& c) {
@@ -368,25 +414,28 @@ void Terminal(const Config& c) {
       Skip(w.figure, std::string(w.program) + " has not landed yet");
       continue;
     }
-    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", Fmt("%g", w.speed), w.program});
+    Args args = {c.pc89, "--frontend", "terminal", "--mute"};
+    args.insert(args.end(), w.options.begin(), w.options.end());
+    args.push_back(w.program);
+    PtyChild p(args);
     BringTo(p, w.keys);
+    p.ReadUntil(NowUs() + static_cast<int64_t>(w.settle_s * 1e6));
     const double cpu0 = p.CpuSeconds(), cat0 = cat.CpuSeconds();
     const int64_t t0 = NowUs();
-    p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
+    const std::string written = p.ReadUntil(t0 + static_cast<int64_t>((w.watch_s > 0 ? w.watch_s : c.window_s) * 1e6));
     const double secs = static_cast<double>(NowUs() - t0) / 1e6;
     const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs;
     const double cat_pct = 100.0 * (cat.CpuSeconds() - cat0) / secs;
     const bool alive = !p.Exited();
     Report(w.figure, alive ? Fmt("%.2f %%", pct) : "(program ended)",
-           Fmt("cat: %.2f %%; target < 0.5 %%", cat_pct), true, alive && pct < 0.5);
+           Fmt("cat: %.2f %%; ", cat_pct) + Fmt("%.0f B/s written; target < 0.5 %%", static_cast<double>(written.size()) / secs),
+           true, alive && pct < 0.5);
     const long kb = p.Stop();
     if (kb > peak_kb) {
       peak_kb = kb;
       peak_of = w.program;
     }
   }
-  Skip("CPU of the rat's paced steps", ProgramLanded(c, "turtle_demos") ? "no key path to the rat in this bench yet"
-                                                                        : "turtle_demos has not landed yet");
   const long cat_kb = cat.Stop();
   Report("peak memory, terminal (muted; largest: " + peak_of + ")",
          Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
@@ -482,6 +531,8 @@ class Child {
     return reaped_;
   }
   double CpuSeconds() const {
+    const double precise = SchedSeconds(pid_);
+    if (precise >= 0) return precise;
     std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
     std::string st((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     const size_t close = st.rfind(')');

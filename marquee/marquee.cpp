@@ -22,11 +22,13 @@ uint8_t KeyScan;
 
 char MarqueeLetter(int Position) { return MarqueeText[Position - 1]; }
 
-// BIOS video service, function 6: the window moves up by Lines lines; the
+// BIOS video service, function 6 (up) or 7 (down): the window with corners
+// (Left, Top) and (Right, Bottom), counted from 1, moves by Lines lines; the
 // lines that come in are blank with background Background.
-void ScrollWindowUp(uint8_t Left, uint8_t Top, uint8_t Right, uint8_t Bottom, uint8_t Background, uint8_t Lines) {
+void ScrollWindow(uint8_t Function, uint8_t Left, uint8_t Top, uint8_t Right, uint8_t Bottom, uint8_t Background,
+                  uint8_t Lines) {
   Registers Regs;
-  Regs.AH = 0x06;
+  Regs.AH = Function;
   Regs.AL = Lines;
   Regs.BH = static_cast<uint8_t>(Background * 16);
   Regs.CH = static_cast<uint8_t>(Top - 1);
@@ -36,17 +38,12 @@ void ScrollWindowUp(uint8_t Left, uint8_t Top, uint8_t Right, uint8_t Bottom, ui
   Intr(0x10, Regs);
 }
 
-// Function 7: the same, moving the contents down.
+void ScrollWindowUp(uint8_t Left, uint8_t Top, uint8_t Right, uint8_t Bottom, uint8_t Background, uint8_t Lines) {
+  ScrollWindow(0x06, Left, Top, Right, Bottom, Background, Lines);
+}
+
 void ScrollWindowDown(uint8_t Left, uint8_t Top, uint8_t Right, uint8_t Bottom, uint8_t Background, uint8_t Lines) {
-  Registers Regs;
-  Regs.AH = 0x07;
-  Regs.AL = Lines;
-  Regs.BH = static_cast<uint8_t>(Background * 16);
-  Regs.CH = static_cast<uint8_t>(Top - 1);
-  Regs.CL = static_cast<uint8_t>(Left - 1);
-  Regs.DH = static_cast<uint8_t>(Bottom - 1);
-  Regs.DL = static_cast<uint8_t>(Right - 1);
-  Intr(0x10, Regs);
+  ScrollWindow(0x07, Left, Top, Right, Bottom, Background, Lines);
 }
 
 // Function 9 on page 0: Char with Attribute, Count times, at the cursor,

@@ -2,7 +2,7 @@
 WEB_PORT ?= 8089
 WEB_JOBS ?= 4
 
-.PHONY: web serve-web check-web
+.PHONY: web serve-web check-web clean-web
 
 web:
 	@tools/setup-deps.sh build web
@@ -15,3 +15,6 @@ serve-web: web
 check-web: web
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
 	@cd web && node --test test/*.test.js
+
+clean-web:
+	rm -rf build-web web/dist web/node_modules

@@ -1,4 +1,4 @@
-// Soak: each program takes thousands of random keys (a fixed seed each) in
+// Soak: each program takes thousands of random keys (twenty fixed seeds) in
 // bounded emulated time. It must end normally, by a run-time error of its
 // own (reported on the screen), or still be waiting; never crash or fail in
 // the platform. Under make sanitize this also shows that nothing reads
@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,47 +65,54 @@ bool IsPlaceholder(pc89::ProgramMain main) {
   return r.exit_code == 1 && !r.rows.empty() && r.rows[0].find("not written yet") != std::string::npos;
 }
 
-struct SoakCase {
-  std::string program;
-  uint32_t seed;
-};
-void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.program << " seed " << c.seed; }
+// Seeds per program: menus end at a stray "4" and numeric prompts at their
+// first letter, so short runs are many rather than few and long.
+constexpr uint32_t kSeeds = 20;
 
-class Soak : public ::testing::TestWithParam<SoakCase> {};
+class Soak : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
-  const pc89::ProgramEntry* p = pc89::FindProgram(GetParam().program);
+  const pc89::ProgramEntry* p = pc89::FindProgram(GetParam());
   ASSERT_NE(p, nullptr);
-  if (IsPlaceholder(p->main)) GTEST_SKIP() << GetParam().program << " is still a placeholder";
-  HeadlessRunOptions o;
-  o.keys = RandomKeys(GetParam().seed);
-  o.max_time = kMaxEmulatedSeconds;
-  o.seed = GetParam().seed;
-  const HeadlessResult r = RunHeadless(p->main, o);
-  ASSERT_EQ(r.rows.size(), 25u) << "no screen was written";
-  RecordProperty("exit_code", r.exit_code);
-  if (r.exit_code == 0 || r.exit_code == 124) return;
-  // Any other end must be the program's own run-time error, on the screen.
-  char report[32];
-  std::snprintf(report, sizeof report, "Runtime error %03d", r.exit_code);
-  bool reported = false;
-  for (const std::string& row : r.rows) reported |= row.find(report) != std::string::npos;
-  EXPECT_TRUE(reported) << GetParam().program << " seed " << GetParam().seed << " ended with " << r.exit_code
-                        << " and no run-time error on the screen";
+  if (IsPlaceholder(p->main)) GTEST_SKIP() << GetParam() << " is still a placeholder";
+  int ended = 0, waiting = 0, errors = 0;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    HeadlessRunOptions o;
+    o.keys = RandomKeys(seed);
+    o.max_time = kMaxEmulatedSeconds;
+    o.seed = seed;
+    const HeadlessResult r = RunHeadless(p->main, o);
+    ASSERT_EQ(r.rows.size(), 25u) << "seed " << seed << ": no screen was written";
+    if (r.exit_code == 0) {
+      ++ended;
+      continue;
+    }
+    if (r.exit_code == 124) {
+      ++waiting;
+      continue;
+    }
+    // Any other end must be the program's own run-time error, on the screen.
+    char report[32];
+    std::snprintf(report, sizeof report, "Runtime error %03d", r.exit_code);
+    bool reported = false;
+    for (const std::string& row : r.rows) reported |= row.find(report) != std::string::npos;
+    EXPECT_TRUE(reported) << "seed " << seed << " ended with " << r.exit_code << " and no run-time error on the screen";
+    ++errors;
+  }
+  RecordProperty("ended", ended);
+  RecordProperty("waiting", waiting);
+  RecordProperty("runtime_errors", errors);
 }
 
-std::vector<SoakCase> AllCases() {
-  std::vector<SoakCase> cases;
+std::vector<std::string> AllPrograms() {
+  std::vector<std::string> names;
   size_t n = 0;
   const pc89::ProgramEntry* all = pc89::Programs(n);
-  for (size_t i = 0; i < n; ++i)
-    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) cases.push_back({all[i].name, seed});
-  return cases;
+  for (size_t i = 0; i < n; ++i) names.push_back(all[i].name);
+  return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Soak, ::testing::ValuesIn(AllCases()),
-                         [](const ::testing::TestParamInfo<SoakCase>& i) {
-                           return i.param.program + "_seed" + std::to_string(i.param.seed);
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, Soak, ::testing::ValuesIn(AllPrograms()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 }  // namespace

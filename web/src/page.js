@@ -29,7 +29,7 @@
   const compiled = (async () => {
     const response = await fetch(wasmUrl);
     if (!response.ok) throw new Error('cannot load pc89.wasm (' + response.status + ')');
-    if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+    if (WebAssembly.compileStreaming && (response.headers.get('Content-Type') || '').startsWith('application/wasm'))
       return WebAssembly.compileStreaming(response);
     return WebAssembly.compile(await response.arrayBuffer());
   })();
@@ -135,7 +135,8 @@
   }
 
   document.addEventListener('keydown', (e) => {
-    if (!instance || e.metaKey) return;
+    // Once the program has ended, keys are the page's again (Enter on Run again).
+    if (!running || e.metaKey) return;
     const k = pcKey(e);
     if (k) {
       e.preventDefault();
@@ -255,13 +256,19 @@
 
   // ---- the module's side of the calls.
   let instance = null;
+  let running = false;
 
   function hooks(args) {
     return {
       arguments: args,
       print: (text) => console.log(text),
       printErr: (text) => { console.error(text); showError(text); },
-      onAbort: (what) => fail('the program failed: ' + what),
+      onAbort: (what) => {
+        running = false;
+        $('break').disabled = true;
+        fail('the program failed: ' + what);
+        $('again').hidden = false;
+      },
       instantiateWasm(imports, receive) {
         compiled.then((m) => WebAssembly.instantiate(m, imports).then((inst) => receive(inst, m))).catch(fail);
         return {};
@@ -307,6 +314,8 @@
   }
 
   function ended(code) {
+    running = false;
+    $('break').disabled = true;
     pc89.exitCode = code;
     const status = $('status');
     if (!pc89.error) {
@@ -333,6 +342,8 @@
     args.push(programName);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
+    running = true;
+    $('break').disabled = false;
     Pc89Module(instance).catch(fail);
   }
 

@@ -84,3 +84,26 @@ export function nearestCga([r, g, b]) {
   });
   return best;
 }
+
+// How many native pixels of each CGA colour an 8x8 cell (0-based column and
+// row of the current screen) shows on the canvas, read in one go.
+export async function cellColors(page, col, row) {
+  const samples = await page.evaluate(([col, row]) => {
+    const c = document.getElementById('screen');
+    const w = window.pc89.nativeWidth, h = window.pc89.nativeHeight;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const out = [];
+    for (let y = row * 8; y < row * 8 + 8; y++)
+      for (let x = col * 8; x < col * 8 + 8; x++) {
+        const i = (Math.floor((y + 0.5) * c.height / h) * c.width + Math.floor((x + 0.5) * c.width / w)) * 4;
+        out.push([d[i], d[i + 1], d[i + 2]]);
+      }
+    return out;
+  }, [col, row]);
+  const counts = {};
+  for (const rgb of samples) {
+    const k = nearestCga(rgb);
+    counts[k] = (counts[k] || 0) + 1;
+  }
+  return counts;
+}

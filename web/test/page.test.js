@@ -2,6 +2,8 @@
 // the buttons, and how fast it answers.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { serve, launch, open, waitFor, pixel, nearestCga } from './harness.js';
 
 let server, base, browser;
@@ -21,8 +23,16 @@ test('the page without a program lists the five, each linking to its run', async
   await waitFor(page, (n) => document.querySelectorAll('#programs a').length === n, PROGRAMS.length);
   const links = await page.$$eval('#programs a', (as) => as.map((a) => [a.textContent, a.getAttribute('href')]));
   assert.deepEqual(links, PROGRAMS.map((p) => [p, '?program=' + p]));
+  assert.equal(await page.isVisible('#stage'), false);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('all five programs come in under 300 KB of wasm and js, gzipped', () => {
+  const files = ['pc89.wasm', 'pc89.js', 'page.js'];
+  const kb = files.map((f) => gzipSync(readFileSync(new URL('../dist/' + f, import.meta.url)), { level: 9 }).length / 1024);
+  const total = kb.reduce((a, b) => a + b);
+  assert.ok(total < 300, files.map((f, i) => `${f} ${kb[i].toFixed(1)} KB`).join(', '));
 });
 
 // Each program starts, shows its first frame soon, keeps running, and
@@ -42,6 +52,7 @@ for (const [i, program] of PROGRAMS.entries()) {
     assert.equal(await page.evaluate(() => window.pc89.exitCode), 255);
     assert.match(await page.textContent('#status'), /exit code 255/);
     assert.equal(await page.isVisible('#again'), true);
+    assert.equal(await page.isDisabled('#break'), true);
     assert.equal(await page.evaluate(() => window.pc89.program), program);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -58,7 +69,8 @@ test('after the end the last screen stays, and Run again starts the program afre
   // The blue screen of the marquee is still there.
   assert.equal(nearestCga(await pixel(page, 320, 100)), 1);
   const frames = await page.evaluate(() => window.pc89.frames);
-  await page.click('#again');
+  // Run again has the focus: Enter presses it.
+  await page.keyboard.press('Enter');
   await waitFor(page, (n) => window.pc89.exitCode === null && window.pc89.frames > n, frames);
   assert.equal(await page.isVisible('#again'), false);
   await page.keyboard.press('Control+c');

@@ -2,7 +2,7 @@
 // they sound reaches window.pc89.tones, and keys reach them quickly.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, open, waitFor, pixel, nearestCga } from './harness.js';
+import { serve, launch, open, waitFor, pixel, nearestCga, cellColors } from './harness.js';
 
 let server, base, browser;
 before(async () => {
@@ -14,19 +14,7 @@ after(async () => {
   server?.close();
 });
 
-const BLUE = 1, GREEN = 2, CYAN = 3, RED = 4, BROWN = 6;
-
-// The CGA colours a text cell (0-based column and row) shows, by count of
-// its native pixels.
-async function cellColors(page, col, row) {
-  const counts = {};
-  for (let y = 0; y < 8; y++)
-    for (let x = 0; x < 8; x++) {
-      const c = nearestCga(await pixel(page, col * 8 + x, row * 8 + y));
-      counts[c] = (counts[c] || 0) + 1;
-    }
-  return counts;
-}
+const BLACK = 0, BLUE = 1, RED = 4, BROWN = 6;
 
 // Waits until the screen has been still for a moment (the program waits).
 async function settle(page) {
@@ -101,6 +89,15 @@ test('byte_editor: a byte of B800 changed with F9 and F10 shows on the canvas', 
   await settle(page);
   await page.keyboard.type('0\n');
   await settle(page);
+  // "s/n." of "¿Continuar? s/n." (screen column 72, row 20) blinks, black on red.
+  const phases = new Set();
+  for (let i = 0; i < 20 && phases.size < 2; i++) {
+    const cell = await cellColors(page, 71, 19);
+    assert.ok(cell[RED] > 40, JSON.stringify(cell));
+    phases.add(cell[BLACK] > 0 ? 'shown' : 'hidden');
+    await page.waitForTimeout(50);
+  }
+  assert.equal(phases.size, 2, 'the blinking text blinks');
   await page.keyboard.type('s');
   await settle(page);
   // Bit 4 of the attribute is the lowest bit of the background: blue.
@@ -155,5 +152,21 @@ test('turtle_demos: a malformed number ends the program with run-time error 106'
   assert.equal(await page.evaluate(() => window.pc89.exitCode), 106);
   assert.match(await page.textContent('#status'), /exit code 106/);
   assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('turtle_demos: the page stays live in a long drawing, and Ctrl+C ends it there', async () => {
+  const page = await open(browser, base, '?program=turtle_demos');
+  await settle(page);
+  await page.keyboard.type('1\n');
+  await settle(page);
+  // 65535 squares turned 0 degrees: about half a minute of drawing on the PC.
+  await page.keyboard.type('40\n90\n4\ns-1\n');
+  await waitFor(page, () => window.pc89.nativeWidth === 320);
+  const frames = await page.evaluate(() => window.pc89.frames);
+  await waitFor(page, (n) => window.pc89.frames > n + 5, frames);
+  await page.keyboard.press('Control+c');
+  await waitFor(page, () => window.pc89.exitCode !== null, undefined, 1000);
+  assert.equal(await page.evaluate(() => window.pc89.exitCode), 255);
   await page.close();
 });

@@ -111,8 +111,9 @@ std::string EncodeSixel(const Frame& f) {
   for (int i = 0; i < 16; ++i) {
     if (!used[static_cast<size_t>(i)]) continue;
     const Rgb c = kCgaPalette[static_cast<size_t>(i)];
-    s += "#" + std::to_string(i) + ";2;" + std::to_string(c.r * 100 / 255) + ";" + std::to_string(c.g * 100 / 255) +
-         ";" + std::to_string(c.b * 100 / 255);
+    // Appended, not "#" + ...: GCC 12 at -O3 warns falsely on that (-Wrestrict).
+    s.append(1, '#').append(std::to_string(i) + ";2;" + std::to_string(c.r * 100 / 255) + ";" + std::to_string(c.g * 100 / 255) +
+         ";" + std::to_string(c.b * 100 / 255));
   }
   std::vector<uint8_t> bits(static_cast<size_t>(f.width));
   for (int band = 0; band < f.height; band += 6) {
@@ -130,7 +131,7 @@ std::string EncodeSixel(const Frame& f) {
       if (!any) continue;
       if (!first) s += '$';  // back to the band's start for the next colour
       first = false;
-      s += "#" + std::to_string(colour);
+      s.append(1, '#').append(std::to_string(colour));
       int end = f.width;
       while (end > 0 && bits[static_cast<size_t>(end - 1)] == 0) --end;
       for (int x = 0; x < end;) {
@@ -138,7 +139,7 @@ std::string EncodeSixel(const Frame& f) {
         while (x + run < end && bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) ++run;
         const char ch = static_cast<char>('?' + bits[static_cast<size_t>(x)]);
         if (run > 3)
-          s += "!" + std::to_string(run) + ch;
+          s.append(1, '!').append(std::to_string(run)).append(1, ch);
         else
           s.append(static_cast<size_t>(run), ch);
         x += run;

@@ -55,7 +55,7 @@ int64_t MicrosSinceMidnight() {
 
 // The keys of the terminal's description, by their capability names.
 bool KeyForCapability(const std::string& name, Key& k) {
-  if (name.size() >= 3 && name[0] == 'k' && name[1] == 'f') return NamedKey("F" + name.substr(2), k);
+  if (name.size() >= 3 && name[0] == 'k' && name[1] == 'f') return NamedKey(std::string("F").append(name, 2), k);
   static const struct {
     const char* cap;
     Key key;

@@ -38,9 +38,11 @@ constexpr int64_t kCursorHalfUs = 133'333;
 constexpr int64_t kFrameUs = 16'000;
 // Work that never waits still gives the page a turn this often.
 constexpr int64_t kMaxBusyUs = 50'000;
-// A wait for a key alone wakes up now and then all the same (the page's
-// timers take no longer delays).
+// A wait with no deadline still wakes now and then: the page's timers
+// overflow past 24 days.
 constexpr int64_t kLongestSleepUs = 1'000'000'000;
+// Work this little ahead of real time is not slept off (the page's timers
+// cannot sleep less than a few milliseconds).
 constexpr int64_t kShortestPaceSleepUs = 1'000;
 
 int64_t HostUs() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
@@ -77,9 +79,11 @@ class WebFrontend final : public Frontend {
       const int64_t now = HostUs();
       int64_t wake = std::min(m.clock.HostTimeAt(deadline), now + kLongestSleepUs);
       if (kind == WaitKind::kPace) {
-        // Work a little ahead of real time is within the pace's slack: a
-        // sleep that short would cost more than it waits.
-        if (wake - now < kShortestPaceSleepUs) return;
+        if (wake - now < kShortestPaceSleepUs) {
+          // Not slept off, so the page still needs its frames and its turns.
+          Poll(m, PollKind::kWork);
+          return;
+        }
         // Drawing goes on after this: a frame at the usual rate is enough.
         if (now - last_present_us_ >= kFrameUs) Present(m, false);
       } else {
