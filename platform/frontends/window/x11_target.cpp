@@ -22,8 +22,8 @@ int Shift(unsigned long mask) {
 
 class X11Target final : public PictureTarget {
  public:
-  X11Target(SDL_Window* window, Display* display, ::Window xwindow, const XWindowAttributes& attrs)
-      : window_(window), display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth) {
+  X11Target(Display* display, ::Window xwindow, const XWindowAttributes& attrs)
+      : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth) {
     gc_ = XCreateGC(display_, xwindow_, 0, nullptr);
     red_ = Shift(visual_->red_mask);
     green_ = Shift(visual_->green_mask);
@@ -48,7 +48,12 @@ class X11Target final : public PictureTarget {
   }
 
   bool Begin(int& w, int& h, bool& lost) override {
-    SDL_GetWindowSize(window_, &w, &h);
+    // The display's word for the size: SDL's can differ from it for a while,
+    // as when full screen is asked for where no window manager grants it.
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+    w = attrs.width;
+    h = attrs.height;
     lost = false;  // the display keeps the picture; exposures are redrawn by the caller
     w_ = w;
     h_ = h;
@@ -87,7 +92,10 @@ class X11Target final : public PictureTarget {
   }
 
   bool Read(std::vector<Rgb>& out, int& w, int& h) override {
-    SDL_GetWindowSize(window_, &w, &h);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+    w = attrs.width;
+    h = attrs.height;
     XImage* shot = XGetImage(display_, xwindow_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
                              ZPixmap);
     if (!shot) return false;
@@ -137,7 +145,6 @@ class X11Target final : public PictureTarget {
     band_rows_ = 0;
   }
 
-  SDL_Window* window_;
   Display* display_;
   ::Window xwindow_;
   Visual* visual_;
@@ -159,7 +166,7 @@ std::unique_ptr<PictureTarget> MakeX11Target(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
   XWindowAttributes attrs{};
   if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs)) return nullptr;
-  auto target = std::make_unique<X11Target>(window, info.info.x11.display, info.info.x11.window, attrs);
+  auto target = std::make_unique<X11Target>(info.info.x11.display, info.info.x11.window, attrs);
   if (!target->Usable()) return nullptr;
   return target;
 }
