@@ -22,28 +22,38 @@ char32_t BlockGlyph(BlockShape shape, unsigned bits) {
 
 void MapFrameToCells(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape,
                      std::vector<TermCell>& out) {
-  out.assign(static_cast<size_t>(cols) * rows, TermCell{U' ', background, background});
+  out.resize(static_cast<size_t>(cols) * rows);
+  MapFrameRegion(f, background, cols, rows, shape, 0, 0, cols, rows, out.data());
+}
+
+void MapFrameRegion(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape, int c0, int r0, int c1,
+                    int r1, TermCell* out) {
   const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
-  for (int r = 0; r < rows; ++r) {
+  for (int r = r0; r < r1; ++r) {
     const int y0 = r * f.height / rows, y1 = (r + 1) * f.height / rows;
-    for (int c = 0; c < cols; ++c) {
+    for (int c = c0; c < c1; ++c) {
       const int x0 = c * f.width / cols, x1 = (c + 1) * f.width / cols;
       std::array<int, 16> count{};
       unsigned bits = 0;
       for (int y = y0; y < y1; ++y) {
         const int sy = (y - y0) * sub_rows / (y1 - y0);
+        const uint8_t* row = &f.pixels[static_cast<size_t>(y) * f.width];
         for (int x = x0; x < x1; ++x) {
-          const uint8_t p = f.at(x, y);
+          const uint8_t p = row[x];
           if (p == background) continue;
           ++count[p & 15];
           bits |= 1u << (sy * 2 + (x - x0) * 2 / (x1 - x0));
         }
       }
-      if (!bits) continue;
+      TermCell& cell = out[static_cast<size_t>(r) * cols + c];
+      if (!bits) {
+        cell = TermCell{U' ', background, background};
+        continue;
+      }
       int fg = -1;
       for (int i = 0; i < 16; ++i)
         if (count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
-      out[static_cast<size_t>(r) * cols + c] = {BlockGlyph(shape, bits), static_cast<uint8_t>(fg), background};
+      cell = {BlockGlyph(shape, bits), static_cast<uint8_t>(fg), background};
     }
   }
 }

@@ -16,6 +16,10 @@ enum class BlockShape { kQuadrants, kSextants };
 // Maps `frame` (palette indices) onto `cols` x `rows` cells, row by row.
 void MapFrameToCells(const Frame& frame, uint8_t background, int cols, int rows, BlockShape shape,
                      std::vector<TermCell>& out);
+// The same for the cells of columns [c0, c1) and rows [r0, r1) only, in
+// `out`, which holds all `cols` x `rows` cells.
+void MapFrameRegion(const Frame& frame, uint8_t background, int cols, int rows, BlockShape shape, int c0, int r0, int c1,
+                    int r1, TermCell* out);
 
 // The block glyph for a pattern of lit sub-cells, bit i for sub-cell i in
 // reading order (left to right, top to bottom).

@@ -8,14 +8,12 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <langinfo.h>
 
-#include "platform/charset/cp437.h"
-#include "platform/frontends/terminal/cell_mapper.h"
+#include "platform/frontends/terminal/graphics_art.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/pixel_protocols.h"
 #include "platform/frontends/terminal/screen_cells.h"
@@ -150,12 +148,16 @@ class TerminalFrontend final : public Frontend {
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
     const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
     const bool idle = kind != WaitKind::kPace;
+    // What the last ppoll found. A pace wait is short and comes a hundred
+    // times a second: its sleep's ppoll alone takes in what comes meanwhile.
+    pollfd fds[2] = {};
+    bool polled = kind == WaitKind::kPace;
     for (;;) {
       const int64_t now = HostNowUs();
-      Pump(m, now, idle);
+      Pump(m, now, idle, polled ? fds : nullptr);
       if (m.break_pending || (wants_key && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
       const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
-      Sleep(std::min(due, NextTimer(now)));
+      polled = Sleep(std::min(due, NextTimer(now)), fds);
     }
     // The program answers what ended its wait and then waits again, which
     // shows the answer at once; until then, no half-drawn frame.
@@ -167,19 +169,24 @@ class TerminalFrontend final : public Frontend {
     const int64_t now = HostNowUs();
     const int64_t every = kind == PollKind::kKeyboard ? kKeyboardCheckUs : kWorkCheckUs;
     if (now - last_check_ < every && now < next_frame_) return;
-    Pump(m, now, false);
+    Pump(m, now, false, nullptr);
   }
 
  private:
-  // Takes in keys and signals, and redraws when due.
-  void Pump(Machine& m, int64_t now, bool idle) {
+  // Takes in keys and signals, and redraws when due. `polled`: what a ppoll
+  // just found on the terminal and the signal pipe; null to look now.
+  void Pump(Machine& m, int64_t now, bool idle, const pollfd* polled) {
     last_check_ = now;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty_guard::WakeFd(), POLLIN, 0}};
     const timespec zero{0, 0};
-    if (ppoll(fds, 2, &zero, nullptr) > 0) {
-      if (fds[1].revents & POLLIN) HandleSignals(m);
-      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(m, now);
+    if (polled) {
+      fds[0].revents = polled[0].revents;
+      fds[1].revents = polled[1].revents;
+    } else if (ppoll(fds, 2, &zero, nullptr) <= 0) {
+      fds[0].revents = fds[1].revents = 0;
     }
+    if (fds[1].revents & POLLIN) HandleSignals(m);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(m, now);
     std::vector<TermInput> inputs;
     decoder_.Expire(now, inputs);
     Deliver(m, inputs);
@@ -223,17 +230,16 @@ class TerminalFrontend final : public Frontend {
     if (events & tty_guard::kInterrupted) m.break_pending = true;
   }
 
-  // Sleeps until host time `until` or until a key or signal comes.
-  void Sleep(int64_t until) {
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty_guard::WakeFd(), POLLIN, 0}};
-    if (until == kForever) {
-      ppoll(fds, 2, nullptr, nullptr);
-      return;
-    }
+  // Sleeps until host time `until` or until a key or signal comes. Returns
+  // whether `fds` hold what came (false: nothing was looked at).
+  bool Sleep(int64_t until, pollfd (&fds)[2]) {
+    fds[0] = {STDIN_FILENO, POLLIN, 0};
+    fds[1] = {tty_guard::WakeFd(), POLLIN, 0};
+    if (until == kForever) return ppoll(fds, 2, nullptr, nullptr) >= 0;
     const int64_t left = until - HostNowUs();
-    if (left <= 0) return;
+    if (left <= 0) return false;
     const timespec ts{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
-    ppoll(fds, 2, &ts, nullptr);
+    return ppoll(fds, 2, &ts, nullptr) >= 0;
   }
 
   int64_t NextTimer(int64_t now) const {
@@ -298,35 +304,13 @@ class TerminalFrontend final : public Frontend {
       return;
     }
     blinking_ = false;
-    RenderFrame(m, frame_);
     if (pixels) {
+      RenderFrame(m, frame_);
       DrawPixels();
       next_pixel_frame_ = now + kPixelFrameUs;
       return;
     }
-    GraphicsCells(m, frame_, art_);
-    screen_.Draw(art_.data(), kTextCols, kTextRows, cursor);
-  }
-
-  // The graphics screen as character cells, with the text on it as text.
-  static void GraphicsCells(const Machine& m, const Frame& frame, std::vector<TermCell>& out) {
-    const auto colors = m.video.GraphicsColors();
-    MapFrameToCells(frame, colors[0], kTextCols, kTextRows, BlockShape::kQuadrants, out);
-    const TurtleMarker& t = m.video.marker();
-    for (int row = 0; row < kTextRows; ++row) {
-      for (int col = 0; col < kTextCols / 2; ++col) {
-        uint8_t colour = 0;
-        const int ch = RecognizeCell(m, col, row, &colour);
-        // Box-drawing and block glyphs, and the underscore, are more often
-        // a line that happens to cross a cell exactly: those stay pixels.
-        if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) continue;
-        // Where the marker passes over a character, its pixels are what counts.
-        if (t.visible && std::fabs(t.x - (col * 8 + 3.5)) < 12 && std::fabs(t.y - (row * 8 + 3.5)) < 12) continue;
-        TermCell* cell = &out[static_cast<size_t>(row) * kTextCols + 2 * col];
-        cell[0] = {kCp437ToUnicode[ch], colors[colour & 3], colors[0]};
-        cell[1] = {U' ', colors[0], colors[0]};
-      }
-    }
+    screen_.Draw(art_.Update(m).data(), kTextCols, kTextRows, cursor);
   }
 
   void DrawPixels() {
@@ -406,9 +390,7 @@ class TerminalFrontend final : public Frontend {
     if (print) {
       const std::vector<TermCell>* cells = &cells_;
       if (m.video.graphics()) {
-        RenderFrame(m, frame_);
-        GraphicsCells(m, frame_, art_);
-        cells = &art_;
+        cells = &art_.Update(m);
       } else {
         TextCells(m.memory.Vram(), m.video.blink_enabled(), true, cells_.data());
       }
@@ -445,7 +427,7 @@ class TerminalFrontend final : public Frontend {
   bool was_too_small_ = false, was_graphics_ = false, was_pixels_ = false;
 
   std::vector<TermCell> cells_ = std::vector<TermCell>(kTextCols * kTextRows);
-  std::vector<TermCell> art_;
+  GraphicsArt art_;
   Frame frame_, scaled_;
 };
 

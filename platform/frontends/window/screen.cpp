@@ -10,16 +10,13 @@ namespace {
 // Room left for the window's frame and title bar.
 constexpr int kDecorationH = 48;
 
-uint32_t Argb(const Rgb& c) { return 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b; }
-
+// `p` and `q` blended byte by byte, `w` of 256 parts `q`, rounded.
 uint32_t Mix(uint32_t p, uint32_t q, int w) {
   if (w == 0 || p == q) return p;
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int a = static_cast<int>(p >> shift & 0xFF), b = static_cast<int>(q >> shift & 0xFF);
-    out |= static_cast<uint32_t>((a * (256 - w) + b * w + 128) >> 8) << shift;
-  }
-  return out;
+  const uint32_t v = static_cast<uint32_t>(w), u = 256 - v;
+  const uint32_t lo = ((p & 0x00FF00FFu) * u + (q & 0x00FF00FFu) * v + 0x00800080u) >> 8 & 0x00FF00FFu;
+  const uint32_t hi = ((p >> 8 & 0x00FF00FFu) * u + (q >> 8 & 0x00FF00FFu) * v + 0x00800080u) & 0xFF00FF00u;
+  return lo | hi;
 }
 
 }  // namespace
@@ -39,16 +36,13 @@ bool Screen::Open(const std::string& title, std::string& error, int w, int h) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
+  target_ = MakeX11Target(window_);
+  if (!target_) target_ = MakeSurfaceTarget(window_);
+  if (!target_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     Close();
     return false;
   }
-  // The software renderer draws straight into the window's own surface,
-  // which keeps its picture: a frame need only redraw the rows that changed.
-  SDL_RendererInfo info{};
-  keeps_picture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::strcmp(info.name, "software") == 0;
   return true;
 }
 
@@ -65,20 +59,17 @@ void Screen::Hide() {
 }
 
 void Screen::Close() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  target_.reset();
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
-  tex_w_ = tex_h_ = 0;
+  win_w_ = win_h_ = 0;
 }
 
 void Screen::Show(const Frame& f) {
-  if (!renderer_) return;
+  if (!window_) return;
   const bool same_size = f.width == frame_.width && f.height == frame_.height;
   int y0 = 0, y1 = f.height;
-  if (same_size && texture_) {
+  if (same_size && win_w_ > 0) {
     // Only the rows that differ from what is shown.
     const auto row = [&](int y) {
       return std::memcmp(&f.pixels[static_cast<size_t>(y) * f.width], &frame_.pixels[static_cast<size_t>(y) * f.width],
@@ -89,85 +80,69 @@ void Screen::Show(const Frame& f) {
     if (y0 == y1) return;
   }
   frame_ = f;
-  if (!same_size) tex_w_ = 0;  // a new plan
-  Present(y0, y1, false);
+  Present(y0, y1, !same_size);
 }
 
 void Screen::Present() { Present(0, frame_.height, true); }
 
 void Screen::Present(int y0, int y1, bool full) {
-  if (!renderer_ || frame_.width == 0) return;
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  const ScalePlan plan = PlanScale(frame_.width, frame_.height, ow, oh);
-  if (!texture_ || !(plan.dest == plan_.dest) || tex_w_ == 0) {
-    plan_ = plan;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, plan.dest.w,
-                                 plan.dest.h);
-    if (!texture_) return;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    tex_w_ = plan.dest.w;
-    tex_h_ = plan.dest.h;
-    cols_ = AxisTaps(frame_.width, plan.prescale_x, tex_w_);
-    rows_ = AxisTaps(frame_.height, plan.prescale_y, tex_h_);
+  if (!target_ || frame_.width == 0) return;
+  int w = 0, h = 0;
+  bool lost = false;
+  if (!target_->Begin(w, h, lost)) return;
+  if (lost || w != win_w_ || h != win_h_) full = true;
+  if (full) {
+    plan_ = PlanScale(frame_.width, frame_.height, w, h);
+    cols_ = AxisTaps(frame_.width, plan_.prescale_x, plan_.dest.w);
+    rows_ = AxisTaps(frame_.height, plan_.prescale_y, plan_.dest.h);
+    for (int i = 0; i < 16; ++i) colors_[i] = target_->Color(kCgaPalette[i]);
+    win_w_ = w;
+    win_h_ = h;
+    target_->ClearAround(plan_.dest);
     y0 = 0;
     y1 = frame_.height;
-    full = true;
   }
-  int d0 = 0, d1 = 0;
-  if (!Scale(y0, y1, d0, d1)) return;
-  if (full || !keeps_picture_) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect dest{plan_.dest.x, plan_.dest.y, plan_.dest.w, plan_.dest.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
-  } else {
-    if (d0 >= d1) return;
-    const SDL_Rect band{0, d0, tex_w_, d1 - d0};
-    const SDL_Rect dest{plan_.dest.x, plan_.dest.y + d0, tex_w_, d1 - d0};
-    SDL_RenderCopy(renderer_, texture_, &band, &dest);
-  }
-  SDL_RenderPresent(renderer_);
+  Scale(y0, y1);
+  target_->End(full);
 }
 
-bool Screen::Scale(int y0, int y1, int& d0, int& d1) {
-  const int sw = frame_.width;
-  uint32_t argb[16];
-  for (int i = 0; i < 16; ++i) argb[i] = Argb(kCgaPalette[i]);
-  lines_.resize(static_cast<size_t>(frame_.height) * tex_w_);
-  // Each source row that changed, scaled across once.
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* src = &frame_.pixels[static_cast<size_t>(y) * sw];
-    uint32_t* line = &lines_[static_cast<size_t>(y) * tex_w_];
-    for (int x = 0; x < tex_w_; ++x) {
-      const Tap& t = cols_[static_cast<size_t>(x)];
-      line[x] = Mix(argb[src[t.a] & 15], argb[src[t.b] & 15], t.w);
+const uint32_t* Screen::Line(int y) {
+  for (int i = 0; i < 2; ++i)
+    if (line_y_[i] == y) {
+      next_line_ = 1 - i;
+      return lines_[i].data();
     }
+  const int i = next_line_;
+  next_line_ = 1 - i;
+  std::vector<uint32_t>& line = lines_[i];
+  line.resize(cols_.size());
+  const uint8_t* src = &frame_.pixels[static_cast<size_t>(y) * frame_.width];
+  for (size_t x = 0; x < cols_.size(); ++x) {
+    const Tap& t = cols_[x];
+    line[x] = Mix(colors_[src[t.a] & 15], colors_[src[t.b] & 15], t.w);
   }
-  // The texture rows that draw on those source rows.
-  d0 = 0;
-  d1 = tex_h_;
-  while (d0 < tex_h_ && rows_[static_cast<size_t>(d0)].b < y0) ++d0;
+  line_y_[i] = y;
+  return line.data();
+}
+
+void Screen::Scale(int y0, int y1) {
+  const int dh = plan_.dest.h, dw = plan_.dest.w;
+  // The picture rows that draw on the source rows [y0, y1).
+  int d0 = 0, d1 = dh;
+  while (d0 < dh && rows_[static_cast<size_t>(d0)].b < y0) ++d0;
   while (d1 > d0 && rows_[static_cast<size_t>(d1 - 1)].a >= y1) --d1;
-  if (d0 >= d1) return true;
-  const SDL_Rect area{0, d0, tex_w_, d1 - d0};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return false;
+  line_y_[0] = line_y_[1] = -1;  // the raster may have changed under them
   for (int d = d0; d < d1; ++d) {
     const Tap& t = rows_[static_cast<size_t>(d)];
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<ptrdiff_t>(d - d0) * pitch);
-    const uint32_t* a = &lines_[static_cast<size_t>(t.a) * tex_w_];
+    uint32_t* out = target_->Row(plan_.dest, plan_.dest.y + d);
+    const uint32_t* a = Line(t.a);
     if (t.w == 0) {
-      std::memcpy(out, a, static_cast<size_t>(tex_w_) * 4);
+      std::memcpy(out, a, static_cast<size_t>(dw) * 4);
       continue;
     }
-    const uint32_t* b = &lines_[static_cast<size_t>(t.b) * tex_w_];
-    for (int x = 0; x < tex_w_; ++x) out[x] = Mix(a[x], b[x], t.w);
+    const uint32_t* b = Line(t.b);
+    for (int x = 0; x < dw; ++x) out[x] = Mix(a[x], b[x], t.w);
   }
-  SDL_UnlockTexture(texture_);
-  return true;
 }
 
 void Screen::ToggleFullscreen() {
@@ -180,15 +155,6 @@ void Screen::SetTitle(const std::string& title) {
   if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
-bool Screen::ReadPixels(std::vector<Rgb>& out, int& w, int& h) {
-  if (!renderer_) return false;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
-  std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) return false;
-  out.resize(argb.size());
-  for (size_t i = 0; i < argb.size(); ++i)
-    out[i] = Rgb{static_cast<uint8_t>(argb[i] >> 16), static_cast<uint8_t>(argb[i] >> 8), static_cast<uint8_t>(argb[i])};
-  return true;
-}
+bool Screen::ReadPixels(std::vector<Rgb>& out, int& w, int& h) { return target_ && target_->Read(out, w, h); }
 
 }  // namespace pc89

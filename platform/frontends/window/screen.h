@@ -1,13 +1,16 @@
 // The window and what is drawn in it: the CGA raster in the CGA's colours,
-// scaled to the window's 4:3 area by the scaler's plan into a streaming
-// texture of that size, and shown with SDL2's software renderer (the
-// quickest to start). Only the rows that changed are scaled again.
+// scaled by the scaler's plan straight into the picture target (on X11 the
+// display itself, else the window's surface). Only the rows that changed
+// are scaled again and sent.
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/frontends/window/picture_target.h"
 #include "platform/frontends/window/scaler.h"
 #include "platform/machine/video.h"
 #include "platform/render/raster.h"
@@ -41,21 +44,24 @@ class Screen {
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
-  // Scales the source rows [y0, y1) into the texture, and gives the
-  // texture rows that changed; false when the texture could not be had.
-  bool Scale(int y0, int y1, int& d0, int& d1);
   // Shows the source rows [y0, y1) anew; `full`: the whole window.
   void Present(int y0, int y1, bool full);
+  // Scales the source rows [y0, y1) into the target.
+  void Scale(int y0, int y1);
+  // Source row `y` scaled across, in the target's colours.
+  const uint32_t* Line(int y);
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;  // the picture at its size in the window
-  bool keeps_picture_ = false;      // the renderer keeps what was drawn between frames
+  std::unique_ptr<PictureTarget> target_;
+  int win_w_ = 0, win_h_ = 0;       // the size the plan is for
   Frame frame_;                     // the raster shown
   ScalePlan plan_;
-  int tex_w_ = 0, tex_h_ = 0;
   std::vector<Tap> cols_, rows_;
-  std::vector<uint32_t> lines_;     // each source row scaled across, ARGB
+  uint32_t colors_[16] = {};        // the CGA's colours as the target holds them
+  // The last two source rows scaled across: a picture row blends at most two.
+  std::vector<uint32_t> lines_[2];
+  int line_y_[2] = {-1, -1};
+  int next_line_ = 0;
 };
 
 }  // namespace pc89

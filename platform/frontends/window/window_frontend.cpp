@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -63,11 +64,12 @@ class WindowFrontend final : public Frontend {
 
   bool Start(Machine& m, std::string& error) override {
     SDL_LogSetOutputFunction(NoLog, nullptr);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "pc89");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!InitVideo(error)) return false;
+    // X11 has a window surface of its own, sent with shared memory; SDL would
+    // otherwise put it in an OpenGL texture, many megabytes more for nothing.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!screen_.Open(name_ + " - pc89", error)) return false;
     if (!options_.wav.empty() && !wav_.Open(options_.wav, error)) return false;
     SDL_StartTextInput();

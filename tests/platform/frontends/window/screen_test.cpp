@@ -1,8 +1,12 @@
-// The window's picture on SDL's dummy video driver, read back and compared
-// with what video memory holds.
+// The window's picture on SDL's dummy video driver (drawn in the window's
+// surface), read back and compared with what video memory holds. The smoke
+// test runs them again on X11 (PC89_SCREEN_TEST_DRIVER=x11), where the
+// picture goes straight to the display.
 #include "platform/frontends/window/screen.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
@@ -13,8 +17,9 @@ namespace {
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const char* driver = std::getenv("PC89_SCREEN_TEST_DRIVER");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver && *driver ? driver : "dummy");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   }
   void TearDown() override {

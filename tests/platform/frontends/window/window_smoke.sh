@@ -3,10 +3,12 @@
 # reach the program, the picture matches a headless run's, the last screen
 # stays with the exit code in the title until a key, the picture follows a
 # resize, Ctrl+C breaks; and (given the launcher) a real program's graphics
-# are what its headless run shows.
+# are what its headless run shows; and (given the window tests) the
+# screen's pixel checks pass on X11 too.
 set -u
 probe="$1"
 pc89="${2:-}"
+window_tests="${3:-}"
 for tool in Xvfb xdotool setxkbmap import compare convert; do
   command -v "$tool" >/dev/null || { echo "window smoke test skipped: $tool is missing"; exit 77; }
 done
@@ -28,6 +30,12 @@ export DISPLAY=":$(head -1 "$tmp/display")"
 # A Spanish keyboard: ñ and ¿ have keys of their own, so xdotool need not
 # remap one for them while the program reads the keyboard.
 setxkbmap es || fail "cannot load the Spanish keyboard layout"
+
+# The screen's pixel checks, drawn straight to the X display.
+if [[ -n "$window_tests" ]]; then
+  PC89_SCREEN_TEST_DRIVER=x11 "$window_tests" --gtest_filter='ScreenTest.*' >"$tmp/screen_tests" 2>&1 ||
+    { sed 's/^/  /' "$tmp/screen_tests"; fail "the screen's tests fail on X11"; }
+fi
 
 # Waits for the probe's window whose title contains $1; sets $win.
 await_title() {

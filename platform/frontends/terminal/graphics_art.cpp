@@ -1,0 +1,132 @@
+#include "platform/frontends/terminal/graphics_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/charset/cp437.h"
+#include "platform/frontends/terminal/cell_mapper.h"
+#include "platform/machine/machine.h"
+
+namespace pc89 {
+
+namespace {
+
+// Mode 4 keeps even pixel rows at offset 0 and odd ones at 0x2000, 80 bytes
+// a row, four pixels a byte: an 8x8 cell is two bytes of each of its rows.
+constexpr int kRowBytes = 80;
+size_t RowOffset(int y) { return static_cast<size_t>((y & 1) * 0x2000 + (y >> 1) * kRowBytes); }
+
+// How close the marker's centre comes to a cell for its pixels, rather than
+// a character read there, to count; and the reach of its own pixels.
+constexpr double kMarkerTextReach = 12;
+constexpr double kMarkerDrawReach = 7;
+
+bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
+  return t.visible && std::fabs(t.x - (col * 8 + 3.5)) < kMarkerTextReach &&
+         std::fabs(t.y - (row * 8 + 3.5)) < kMarkerTextReach;
+}
+
+bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) {
+  if (!a.visible && !b.visible) return true;
+  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.heading == b.heading;
+}
+
+// Over the blocks of one 8x8 cell (two character cells), the character read
+// there, if it is one a person would call text.
+void TextOver(const Machine& m, const std::array<uint8_t, 4>& colors, int col, int row, TermCell* cell) {
+  uint8_t colour = 0;
+  const int ch = RecognizeCell(m, col, row, &colour);
+  // Box-drawing and block glyphs, and the underscore, are more often a line
+  // that happens to cross a cell exactly: those stay blocks.
+  if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) return;
+  // Where the marker passes over a character, its pixels are what counts.
+  if (MarkerCoversText(m.video.marker(), col, row)) return;
+  cell[0] = {kCp437ToUnicode[ch], colors[colour & 3], colors[0]};
+  cell[1] = {U' ', colors[0], colors[0]};
+}
+
+}  // namespace
+
+void GraphicsCells(const Machine& m, std::vector<TermCell>& out) {
+  Frame frame;
+  RenderFrame(m, frame);
+  const auto colors = m.video.GraphicsColors();
+  MapFrameToCells(frame, colors[0], kTextCols, kTextRows, BlockShape::kQuadrants, out);
+  for (int row = 0; row < kGraphHeight / 8; ++row)
+    for (int col = 0; col < kGraphWidth / 8; ++col)
+      TextOver(m, colors, col, row, &out[static_cast<size_t>(row) * kTextCols + 2 * col]);
+}
+
+const std::vector<TermCell>& GraphicsArt::Update(const Machine& m) {
+  const Video& v = m.video;
+  const auto colors = v.GraphicsColors();
+  const TurtleMarker& t = v.marker();
+  const uint8_t* vram = m.memory.Vram();
+  if (!valid_ || colors != colors_) {
+    dirty_.fill(true);
+    frame_.width = kGraphWidth;
+    frame_.height = kGraphHeight;
+    frame_.pixels.resize(static_cast<size_t>(kGraphWidth) * kGraphHeight);
+    cells_.resize(static_cast<size_t>(kTextCols) * kTextRows);
+  } else {
+    dirty_.fill(false);
+    for (int y = 0; y < kGraphHeight; ++y) {
+      const size_t off = RowOffset(y);
+      if (std::memcmp(vram + off, vram_.data() + off, kRowBytes) == 0) continue;
+      for (int col = 0; col < kCols; ++col)
+        if (vram[off + 2 * col] != vram_[off + 2 * col] || vram[off + 2 * col + 1] != vram_[off + 2 * col + 1])
+          dirty_[static_cast<size_t>(y / 8 * kCols + col)] = true;
+    }
+    if (!SameMarker(t, marker_)) {
+      MarkNear(marker_);
+      MarkNear(t);
+    }
+  }
+  std::memcpy(vram_.data(), vram, kVramSize);
+  colors_ = colors;
+  marker_ = t;
+  valid_ = true;
+
+  last_recomputed_ = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
+      ++last_recomputed_;
+      for (int y = row * 8; y < row * 8 + 8; ++y) {
+        uint8_t* p = &frame_.pixels[static_cast<size_t>(y) * kGraphWidth + col * 8];
+        for (int x = 0; x < 8; ++x) p[x] = colors[v.Pixel(col * 8 + x, y)];
+      }
+    }
+  }
+  // The marker's cells were all worked out again if it moved; where it
+  // stayed, drawing it again changes no pixel.
+  if (t.visible) DrawTurtleMarker(frame_, t, colors[3]);
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kCols; ++col) {
+      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
+      MapFrameRegion(frame_, colors[0], kTextCols, kTextRows, BlockShape::kQuadrants, 2 * col, row, 2 * col + 2,
+                     row + 1, cells_.data());
+      TextOver(m, colors, col, row, &cells_[static_cast<size_t>(row) * kTextCols + 2 * col]);
+    }
+  }
+  return cells_;
+}
+
+// Marks the cells where the marker at `t` shows or hides a character.
+void GraphicsArt::MarkNear(const TurtleMarker& t) {
+  if (!t.visible) return;
+  if (!std::isfinite(t.x) || !std::isfinite(t.y)) {
+    dirty_.fill(true);
+    return;
+  }
+  const double reach = std::max(kMarkerTextReach + 4, kMarkerDrawReach);
+  const double c0 = std::floor((t.x - reach) / 8), c1 = std::floor((t.x + reach) / 8);
+  const double r0 = std::floor((t.y - reach) / 8), r1 = std::floor((t.y + reach) / 8);
+  if (c1 < 0 || r1 < 0 || c0 >= kCols || r0 >= kRows) return;
+  for (int row = static_cast<int>(std::max(r0, 0.0)); row <= static_cast<int>(std::min(r1, kRows - 1.0)); ++row)
+    for (int col = static_cast<int>(std::max(c0, 0.0)); col <= static_cast<int>(std::min(c1, kCols - 1.0)); ++col)
+      dirty_[static_cast<size_t>(row * kCols + col)] = true;
+}
+
+}  // namespace pc89

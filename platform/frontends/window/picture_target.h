@@ -1,0 +1,42 @@
+// Where the window's picture is drawn. The window's own surface is a buffer
+// of the window's size (7.7 MB at 1600x1200); on X11 the rows go instead
+// straight to the display a band at a time, and the display keeps them, so
+// the picture is never held at full size in the process.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/frontends/window/scaler.h"
+#include "platform/machine/video.h"
+
+namespace pc89 {
+
+class PictureTarget {
+ public:
+  virtual ~PictureTarget() = default;
+  // Starts a frame: the window's size in pixels, and whether what was drawn
+  // before is lost (the whole picture must be drawn). False: nothing can be
+  // drawn now.
+  virtual bool Begin(int& w, int& h, bool& lost) = 0;
+  // A colour as the rows hold it: 32 bits, each channel a whole byte.
+  virtual uint32_t Color(const Rgb& c) const = 0;
+  // Black everywhere outside `picture`.
+  virtual void ClearAround(const Rect& picture) = 0;
+  // Where window row `y` of `picture` is written (`picture.w` pixels). Rows
+  // come in order within a frame.
+  virtual uint32_t* Row(const Rect& picture, int y) = 0;
+  // Sends the rows written since Begin; `all`: the whole window changed.
+  virtual void End(bool all) = 0;
+  // What the window shows, row by row.
+  virtual bool Read(std::vector<Rgb>& out, int& w, int& h) = 0;
+};
+
+// The window's surface (SDL_GetWindowSurface); null when there is none.
+std::unique_ptr<PictureTarget> MakeSurfaceTarget(SDL_Window* window);
+// The X11 window itself; null on another driver or a display it cannot use.
+std::unique_ptr<PictureTarget> MakeX11Target(SDL_Window* window);
+
+}  // namespace pc89

@@ -1,0 +1,180 @@
+#include "platform/frontends/window/picture_target.h"
+
+#ifdef PC89_HAVE_X11
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+namespace pc89 {
+
+#ifdef PC89_HAVE_X11
+namespace {
+
+// Rows to send to the display in one request.
+constexpr int kBandRows = 16;
+
+int Shift(unsigned long mask) {
+  int s = 0;
+  while (s < 32 && !(mask >> s & 1)) ++s;
+  return s;
+}
+
+class X11Target final : public PictureTarget {
+ public:
+  X11Target(Display* display, ::Window xwindow, const XWindowAttributes& attrs)
+      : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth) {
+    gc_ = XCreateGC(display_, xwindow_, 0, nullptr);
+    red_ = Shift(visual_->red_mask);
+    green_ = Shift(visual_->green_mask);
+    blue_ = Shift(visual_->blue_mask);
+    // A visual with alpha: the picture is opaque.
+    if (depth_ == 32) alpha_ = ~static_cast<uint32_t>(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
+  }
+  ~X11Target() override {
+    DropImage();
+    XFreeGC(display_, gc_);
+  }
+
+  // Whether this display takes our rows as they are: 32 bits a pixel, each
+  // channel a whole byte.
+  bool Usable() {
+    // DirectColor too: SDL gives such a window a straight colour ramp.
+    if ((visual_->c_class != TrueColor && visual_->c_class != DirectColor) || (depth_ != 24 && depth_ != 32))
+      return false;
+    for (unsigned long m : {visual_->red_mask, visual_->green_mask, visual_->blue_mask})
+      if (m >> Shift(m) != 0xFF || Shift(m) % 8 != 0) return false;
+    return MakeImage(1) && image_->bits_per_pixel == 32;
+  }
+
+  bool Begin(int& w, int& h, bool& lost) override {
+    // The display's word for the size: SDL's can differ from it for a while,
+    // as when full screen is asked for where no window manager grants it.
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+    w = attrs.width;
+    h = attrs.height;
+    lost = false;  // the display keeps the picture; exposures are redrawn by the caller
+    w_ = w;
+    h_ = h;
+    band_y_ = -1;
+    band_rows_ = 0;
+    return w > 0 && h > 0;
+  }
+
+  uint32_t Color(const Rgb& c) const override {
+    return alpha_ | uint32_t{c.r} << red_ | uint32_t{c.g} << green_ | uint32_t{c.b} << blue_;
+  }
+
+  void ClearAround(const Rect& p) override {
+    XSetForeground(display_, gc_, BlackPixel(display_, DefaultScreen(display_)));
+    XRectangle sides[4] = {Side(0, 0, w_, p.y), Side(0, p.y + p.h, w_, h_ - p.y - p.h), Side(0, p.y, p.x, p.h),
+                           Side(p.x + p.w, p.y, w_ - p.x - p.w, p.h)};
+    XFillRectangles(display_, xwindow_, gc_, sides, 4);
+  }
+
+  uint32_t* Row(const Rect& p, int y) override {
+    if (band_rows_ == kBandRows || (band_rows_ > 0 && (y != band_y_ + band_rows_ || p.x != band_x_))) Send();
+    if (!image_ || image_->width != p.w) {
+      Send();
+      if (!MakeImage(p.w)) return band_.data();  // drawn, never sent
+    }
+    if (band_rows_ == 0) {
+      band_y_ = y;
+      band_x_ = p.x;
+    }
+    return &band_[static_cast<size_t>(band_rows_++) * static_cast<size_t>(p.w)];
+  }
+
+  void End(bool) override {
+    Send();
+    XFlush(display_);
+  }
+
+  bool Read(std::vector<Rgb>& out, int& w, int& h) override {
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+    w = attrs.width;
+    h = attrs.height;
+    XImage* shot = XGetImage(display_, xwindow_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes,
+                             ZPixmap);
+    if (!shot) return false;
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned long v = XGetPixel(shot, x, y);
+        out[static_cast<size_t>(y) * w + x] =
+            Rgb{static_cast<uint8_t>(v >> red_), static_cast<uint8_t>(v >> green_), static_cast<uint8_t>(v >> blue_)};
+      }
+    XDestroyImage(shot);
+    return true;
+  }
+
+ private:
+  static XRectangle Side(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return XRectangle{0, 0, 0, 0};
+    return XRectangle{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(w),
+                      static_cast<unsigned short>(h)};
+  }
+
+  // A band of rows `w` pixels wide, in the host's byte order (Xlib swaps
+  // them for a display of the other order).
+  bool MakeImage(int w) {
+    DropImage();
+    band_.assign(static_cast<size_t>(w) * kBandRows, 0);
+    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                          reinterpret_cast<char*>(band_.data()), static_cast<unsigned>(w), kBandRows, 32, w * 4);
+    if (!image_) return false;
+    const int order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
+    image_->byte_order = order;
+    image_->bitmap_bit_order = order;
+    return true;
+  }
+
+  void DropImage() {
+    if (!image_) return;
+    image_->data = nullptr;  // ours, not Xlib's to free
+    XDestroyImage(image_);
+    image_ = nullptr;
+  }
+
+  void Send() {
+    if (band_rows_ == 0 || !image_) return;
+    XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, static_cast<unsigned>(image_->width),
+              static_cast<unsigned>(band_rows_));
+    band_rows_ = 0;
+  }
+
+  Display* display_;
+  ::Window xwindow_;
+  Visual* visual_;
+  int depth_;
+  GC gc_;
+  int red_ = 16, green_ = 8, blue_ = 0;
+  uint32_t alpha_ = 0;
+  int w_ = 0, h_ = 0;
+  XImage* image_ = nullptr;
+  std::vector<uint32_t> band_;
+  int band_x_ = 0, band_y_ = -1, band_rows_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureTarget> MakeX11Target(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  XWindowAttributes attrs{};
+  if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs)) return nullptr;
+  auto target = std::make_unique<X11Target>(info.info.x11.display, info.info.x11.window, attrs);
+  if (!target->Usable()) return nullptr;
+  return target;
+}
+
+#else
+
+std::unique_ptr<PictureTarget> MakeX11Target(SDL_Window*) { return nullptr; }
+
+#endif
+
+}  // namespace pc89

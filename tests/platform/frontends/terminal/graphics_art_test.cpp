@@ -1,0 +1,112 @@
+#include "platform/frontends/terminal/graphics_art.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/machine/machine.h"
+
+namespace pc89 {
+namespace {
+
+// A graphics screen with a line of text, a frame and the marker, which alone
+// has colour 3.
+void Scene(Machine& m) {
+  m.video.SetMode(4);
+  const std::string text = "Distancia=123";
+  for (size_t i = 0; i < text.size(); ++i) m.video.DrawGlyphCell(2 + static_cast<int>(i), 22, text[i], 1);
+  for (int x = 0; x < 320; ++x) m.video.SetPixel(x, 150, 1), m.video.SetPixel(x, 199, 2);
+  for (int y = 0; y < 200; ++y) m.video.SetPixel(0, y, 2), m.video.SetPixel(319, y, 1);
+  m.video.SetMarker({true, 160.0, 100.0, 45});
+}
+
+// The cache's cells after `change`, beside every cell worked out afresh.
+void ExpectFresh(Machine& m, GraphicsArt& art) {
+  const std::vector<TermCell> cached = art.Update(m);
+  std::vector<TermCell> fresh;
+  GraphicsCells(m, fresh);
+  ASSERT_EQ(cached.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i)
+    ASSERT_EQ(cached[i], fresh[i]) << "cell " << i % 80 << "," << i / 80;
+}
+
+TEST(GraphicsArt, AgreesWithAFreshMappingAfterEachKindOfChange) {
+  struct Case {
+    const char* what;
+    std::function<void(Machine&)> change;
+    int most_recomputed;  // 8x8 cells worked out again
+  } cases[] = {
+      {"nothing", [](Machine&) {}, 0},
+      {"one pixel, top left", [](Machine& m) { m.video.SetPixel(5, 3, 3); }, 1},
+      {"one pixel, odd row, bottom right", [](Machine& m) { m.video.SetPixel(318, 197, 3); }, 1},
+      {"a pixel cleared", [](Machine& m) { m.video.SetPixel(0, 40, 0); }, 1},
+      {"a character over the text", [](Machine& m) { m.video.DrawGlyphCell(12, 22, '7', 1); }, 1},
+      {"text in another colour", [](Machine& m) { m.video.DrawGlyphCell(3, 22, 'i', 2); }, 1},
+      {"the marker moves onto the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 180.0, 90}); }, 50},
+      {"the marker turns", [](Machine& m) { m.video.SetMarker({true, 160.0, 100.0, 200}); }, 25},
+      {"the marker moves half a pixel", [](Machine& m) { m.video.SetMarker({true, 160.5, 100.0, 45}); }, 50},
+      {"the marker hides", [](Machine& m) { m.video.SetMarker({false, 160.0, 100.0, 45}); }, 25},
+      {"the marker off the screen", [](Machine& m) { m.video.SetMarker({true, -400.0, 900.0, 45}); }, 25},
+      {"the marker at the corner", [](Machine& m) { m.video.SetMarker({true, 0.0, 0.0, 0}); }, 50},
+      {"another palette", [](Machine& m) { m.video.SetColorSelect(0x31); }, 1000},
+      {"the mode set again", [](Machine& m) { m.video.SetMode(4); }, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    Scene(m);
+    GraphicsArt art;
+    ExpectFresh(m, art);
+    EXPECT_EQ(art.last_recomputed(), 1000);
+    c.change(m);
+    ExpectFresh(m, art);
+    EXPECT_LE(art.last_recomputed(), c.most_recomputed);
+  }
+}
+
+TEST(GraphicsArt, TextUnderTheMarkerComesBackWithNoGhostWhenItLeaves) {
+  Machine m;
+  Scene(m);
+  GraphicsArt art;
+  auto glyph = [&](int col, int row) { return art.Update(m)[static_cast<size_t>(row) * 80 + col].glyph; };
+  EXPECT_EQ(glyph(2 * 3, 22), U'i');
+  m.video.SetMarker({true, 3 * 8 + 4.0, 22 * 8 + 4.0, 0});
+  EXPECT_NE(glyph(2 * 3, 22), U'i');  // its pixels, as blocks
+  m.video.SetMarker({true, 300.0, 20.0, 0});
+  EXPECT_EQ(glyph(2 * 3, 22), U'i');
+  const std::vector<TermCell>& cells = art.Update(m);
+  for (int col = 0; col < 80; ++col)  // nothing of the marker's colour is left where it was
+    for (int row = 18; row < 25; ++row) EXPECT_NE(cells[static_cast<size_t>(row) * 80 + col].fg, 6) << col << "," << row;
+}
+
+TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
+  Machine m;
+  Scene(m);
+  GraphicsArt art;
+  std::mt19937 rng(89);
+  for (int step = 0; step < 400; ++step) {
+    const int what = static_cast<int>(rng() % 4);
+    if (what == 0) {
+      m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
+    } else if (what == 1) {
+      m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25),
+                            static_cast<uint8_t>('0' + rng() % 43), static_cast<uint8_t>(rng() % 4));
+    } else if (what == 2) {
+      m.video.SetMarker({rng() % 8 != 0, static_cast<double>(rng() % 3400) / 10 - 10,
+                         static_cast<double>(rng() % 2200) / 10 - 10, static_cast<int>(rng() % 360)});
+    } else if (step % 50 == 3) {
+      m.video.SetColorSelect(static_cast<uint8_t>(rng() % 64));
+    }
+    if (rng() % 3 == 0) {
+      SCOPED_TRACE(step);
+      ExpectFresh(m, art);
+    }
+  }
+  ExpectFresh(m, art);
+}
+
+}  // namespace
+}  // namespace pc89
