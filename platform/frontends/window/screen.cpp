@@ -1,6 +1,5 @@
 #include "platform/frontends/window/screen.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace pc89 {
