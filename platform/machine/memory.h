@@ -1,8 +1,9 @@
 // The emulated PC's memory: 0x10FFF0 bytes reached by segment:offset, with
 // the map of a CGA PC. Nothing here ever touches host memory outside the array.
 #pragma once
-#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace pc89 {
 
@@ -38,8 +39,8 @@ class Memory {
   void TouchVram() { ++vram_generation_; }
 
   // Machine-internal access that bypasses the ROM's write protection.
-  uint8_t* Raw() { return bytes_.data(); }
-  const uint8_t* Raw() const { return bytes_.data(); }
+  uint8_t* Raw() { return bytes_.get(); }
+  const uint8_t* Raw() const { return bytes_.get(); }
   void Poke16(uint32_t address, uint16_t v) {
     bytes_[address] = static_cast<uint8_t>(v);
     bytes_[address + 1] = static_cast<uint8_t>(v >> 8);
@@ -55,7 +56,12 @@ class Memory {
   // A program may write the tick count; it then counts on from the new value.
   uint32_t tick_adjust_ = 0;
   uint64_t vram_generation_ = 0;
-  std::array<uint8_t, kMemorySize> bytes_{};
+  // From calloc: the system's zero pages, so that start-up does not clear
+  // the whole megabyte by hand; a page costs only when first touched.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace pc89
