@@ -1,5 +1,7 @@
 #include "platform/machine/memory.h"
 
+#include <new>
+
 #include "platform/machine/clock.h"
 
 namespace pc89 {
@@ -15,7 +17,7 @@ uint32_t Unmirror(uint32_t a) { return kVramBase + ((a - kVramBase) & (kVramSize
 
 Memory::Memory(const Clock& clock)
     : clock_(clock), bytes_(static_cast<uint8_t*>(std::calloc(kMemorySize, 1))) {
-  if (!bytes_) std::abort();
+  if (!bytes_) throw std::bad_alloc();
 }
 
 uint32_t Memory::TicksNow() const { return (clock_.Ticks() + tick_adjust_) % kTicksPerDay; }

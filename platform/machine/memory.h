@@ -56,10 +56,11 @@ class Memory {
   // A program may write the tick count; it then counts on from the new value.
   uint32_t tick_adjust_ = 0;
   uint64_t vram_generation_ = 0;
+  // From calloc: the system's zero pages, so that start-up does not clear
+  // the whole megabyte by hand; a page costs only when first touched.
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
-  // Zeroed by calloc, so that the host holds only the pages a program uses.
   std::unique_ptr<uint8_t[], Free> bytes_;
 };
 

@@ -35,16 +35,12 @@ bool TerminalScreen::Open(std::string& error) {
             "or run with --frontend headless";
     return false;
   }
-  int status = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-    error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
-            "(for example xterm-256color) or run with --frontend headless";
-    return false;
-  }
-  del_curterm(cur_term);
+  // newterm reads the description once and gives null for a type it does
+  // not know (a setupterm first would read it twice).
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    error = std::string("cannot use the terminal '") + term + "'";
+    error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
+            "(for example xterm-256color) or run with --frontend headless";
     return false;
   }
   set_term(screen_);
