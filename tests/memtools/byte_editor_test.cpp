@@ -9,6 +9,7 @@
 namespace {
 
 using memtools_test::Blank;
+using memtools_test::ClearedCyanOnBlack;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
@@ -198,11 +199,7 @@ TEST(ByteEditor, TheQuitQuestion) {
   EXPECT_TRUE(Blank(no, 19, 4, 62));
   EXPECT_TRUE(Shows(Snapshot(r, "again"), 27, 12, "* ¿Quiere terminar? (s/n). "));
   // Yes: a cleared screen, cyan on black.
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_TRUE(Blank(r, 1, row, 80)) << row;
-    EXPECT_EQ(r.Attr(1, row), 0x03);
-    EXPECT_EQ(r.Attr(80, row), 0x03);
-  }
+  EXPECT_TRUE(ClearedCyanOnBlack(r));
 }
 
 TEST(ByteEditor, ACharacterSevenSoundsTheBellAndLeavesItsCellEmpty) {

@@ -11,6 +11,7 @@
 namespace {
 
 using memtools_test::Blank;
+using memtools_test::ClearedCyanOnBlack;
 using memtools_test::HeadlessResult;
 using memtools_test::Shows;
 using memtools_test::Snapshot;
@@ -205,11 +206,7 @@ TEST(MemoryViewer, TheQuitQuestion) {
   EXPECT_TRUE(Shows(no, 1, 4, "* Segmento (Hex): "));
   EXPECT_TRUE(Blank(no, 1, 7, 80));
   EXPECT_TRUE(Shows(Snapshot(r, "again"), 27, 12, "* ¿Quiere terminar? (s/n). "));
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_TRUE(Blank(r, 1, row, 80)) << row;
-    EXPECT_EQ(r.Attr(1, row), 0x03);
-    EXPECT_EQ(r.Attr(80, row), 0x03);
-  }
+  EXPECT_TRUE(ClearedCyanOnBlack(r));
 }
 
 TEST(MemoryViewer, OtherKeysAfterTheDumpStartOver) {

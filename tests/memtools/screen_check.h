@@ -57,4 +57,15 @@ inline bool Blank(const HeadlessResult& s, int col, int row, int length) {
   return s.Text(row, col, col + length - 1) == std::string(length, ' ');
 }
 
+// The screen the quit question's yes leaves: every row blank, cyan on black.
+inline ::testing::AssertionResult ClearedCyanOnBlack(const HeadlessResult& s) {
+  for (int row = 1; row <= 25; ++row) {
+    if (!Blank(s, 1, row, 80)) return ::testing::AssertionFailure() << "row " << row << " is not blank";
+    for (int col : {1, 80})
+      if (s.Attr(col, row) != 0x03)
+        return ::testing::AssertionFailure() << "attribute at (" << col << ", " << row << ") is " << s.Attr(col, row);
+  }
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace memtools_test
