@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/frontends/headless/key_script.h"
-#include "platform/frontends/headless/png.h"
+#include "platform/outputs/png.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
 #include "platform/runtime/session.h"

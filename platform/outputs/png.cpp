@@ -1,4 +1,4 @@
-#include "platform/frontends/headless/png.h"
+#include "platform/outputs/png.h"
 
 #include <png.h>
 
