@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "platform/frontends/headless/key_script.h"
-#include "platform/outputs/png.h"
 #include "platform/machine/machine.h"
+#include "platform/outputs/output_file.h"
+#include "platform/outputs/png.h"
 #include "platform/render/raster.h"
 #include "platform/runtime/session.h"
 #include "platform/sound/wav_recorder.h"
@@ -16,16 +17,6 @@
 namespace pc89 {
 
 namespace {
-
-bool WriteFile(const std::string& path, const std::string& text, std::string& error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    if (f) std::fclose(f);
-    return false;
-  }
-  return true;
-}
 
 std::string DirOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -69,8 +60,8 @@ class HeadlessFrontend final : public Frontend {
   int Finish(Machine& m, int exit_code) override {
     std::string error;
     bool ok = true;
-    if (!options_.screen_text.empty()) ok &= WriteFile(options_.screen_text, ScreenText(m), error);
-    if (!options_.screen_attrs.empty()) ok &= WriteFile(options_.screen_attrs, ScreenAttrs(m), error);
+    if (!options_.screen_text.empty()) ok &= WriteOutputFile(options_.screen_text, ScreenText(m), error);
+    if (!options_.screen_attrs.empty()) ok &= WriteOutputFile(options_.screen_attrs, ScreenAttrs(m), error);
     if (!options_.screen_png.empty()) {
       Frame f;
       RenderFrame(m, f);
@@ -154,7 +145,7 @@ class HeadlessFrontend final : public Frontend {
   void Snapshot(const Machine& m, const std::string& name) {
     std::string error;
     const std::string base = snap_dir_ + name;
-    bool ok = WriteFile(base + ".txt", ScreenText(m), error) && WriteFile(base + ".attrs", ScreenAttrs(m), error);
+    bool ok = WriteOutputFile(base + ".txt", ScreenText(m), error) && WriteOutputFile(base + ".attrs", ScreenAttrs(m), error);
     Frame f;
     RenderFrame(m, f);
     ok = ok && WritePng(base + ".png", f, error);
