@@ -4,7 +4,7 @@
 # Usage: tools/setup-deps.sh [build|check|bench|fuzz|web]...
 set -euo pipefail
 
-build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libncurses-dev libsdl2-dev console-data)
+build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
 check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-utils imagemagick sox)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)
