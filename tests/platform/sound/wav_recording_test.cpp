@@ -199,6 +199,77 @@ TEST(WavRecording, TheFlysBuzzFollowsItsSoundLog) {
   EXPECT_GE(ExpectFollowsLog(w, log), 5) << "the fly hardly buzzed";
 }
 
+// Records 0.7 s of tones straight through a WavRecorder; gives its warning.
+std::string RecordTones(const std::string& path, std::string& error, bool& ok,
+                        uint64_t limit = WavRecorder::kMaxDataBytes) {
+  WavRecorder wav(limit);
+  ok = wav.Open(path, error);
+  if (!ok) return {};
+  const uint16_t d440 = static_cast<uint16_t>(kPitHz / 440), d3000 = static_cast<uint16_t>(kPitHz / 3000);
+  wav.Change(ToneChange{0, 440, d440});
+  wav.Change(ToneChange{300'000, 3000, d3000});
+  wav.Change(ToneChange{600'000, 0, 0});
+  ok = wav.Close(700'000, error);
+  return wav.TakeWarning();
+}
+
+// Through a pipe the header cannot be rewritten: it says "length unknown",
+// and sox, reading the stream, gives back every sample of a file's recording.
+TEST(WavRecording, ThroughAPipeSoxReadsEverySample) {
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  std::string error;
+  bool ok = false;
+  RecordTones(dir + "/file.wav", error, ok);
+  ASSERT_TRUE(ok) << error;
+  const std::string file = testing::ReadFileText(dir + "/file.wav");
+  ASSERT_EQ(file.size(), 44u + 2 * 30870);  // 0.7 s
+  EXPECT_EQ(Get32(file, 4), file.size() - 8);
+  EXPECT_EQ(Get32(file, 40), file.size() - 44);
+
+  const std::string command = "tee " + dir + "/stream.wav | sox -V1 -t wav - -t s16 " + dir + "/samples.raw";
+  FILE* sox = popen(command.c_str(), "w");
+  ASSERT_NE(sox, nullptr);
+  RecordTones("/dev/fd/" + std::to_string(fileno(sox)), error, ok);
+  EXPECT_TRUE(ok) << error;
+  ASSERT_EQ(pclose(sox), 0) << "sox refused the stream";
+  const std::string stream = testing::ReadFileText(dir + "/stream.wav");
+  ASSERT_EQ(stream.size(), file.size());
+  EXPECT_EQ(Get32(stream, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(Get32(stream, 40), 0xFFFFFFFFu);
+  EXPECT_TRUE(testing::ReadFileText(dir + "/samples.raw") == file.substr(44)) << "sox read other samples";
+  std::filesystem::remove_all(dir);
+}
+
+// At the size limit (here made small) the recording stops, complete up to
+// there, with one warning; a failed write is reported and leaves nothing.
+TEST(WavRecording, StopsAtItsLimitAndReportsAFailedWrite) {
+  static_assert(WavRecorder::kMaxDataBytes == 0xFFFFFFFFull - 37);
+  char tmpl[] = "/tmp/pc89-wav-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, path = dir + "/cut.wav";
+  std::string error;
+  bool ok = false;
+  const std::string warning = RecordTones(path, error, ok, 1000);
+  ASSERT_TRUE(ok) << error;
+  EXPECT_EQ(warning, path + ": the recording stopped at 0:00:00, the WAV format's 4 GiB limit");
+  const std::string cut = testing::ReadFileText(path);
+  ASSERT_EQ(cut.size(), 44u + 1000);
+  EXPECT_EQ(Get32(cut, 4), 1036u);
+  EXPECT_EQ(Get32(cut, 40), 1000u);
+  EXPECT_EQ(ReadWav(cut).samples.size(), 500u);
+
+  WavRecorder full;
+  ASSERT_TRUE(full.Open("/dev/full", error)) << error;
+  full.Change(ToneChange{0, 440, static_cast<uint16_t>(kPitHz / 440)});
+  EXPECT_FALSE(full.Close(2'000'000, error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  EXPECT_FALSE(full.Open(dir + "/none/x.wav", error));
+  EXPECT_EQ(error, "cannot write " + dir + "/none/x.wav: No such file or directory");
+  std::filesystem::remove_all(dir);
+}
+
 // The rat next to the cheese: its step ends in the celebration, 3000 Hz
 // and 30, 60, 90 Hz after 100 ms waits.
 TEST(WavRecording, TheRatsCelebration) {
