@@ -1,7 +1,8 @@
 # make install, make uninstall, make package. install copies pc89 into
 # PREFIX (default /usr/local), under DESTDIR when given, and keeps the list
-# of what it copied; uninstall removes exactly those files. package builds
-# the Debian package BUILD_DIR/pc89_VERSION_ARCH.deb.
+# of the files it copied and the folders it created; uninstall removes
+# exactly those. package builds the Debian package
+# BUILD_DIR/pc89_VERSION_ARCH.deb.
 PREFIX ?= /usr/local
 INSTALLED = $(BUILD_DIR)/installed_files.txt
 
@@ -13,11 +14,8 @@ installables:
 	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || { tools/setup-deps.sh build && cmake --preset $(PRESET) >/dev/null; }
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pc89_install_files
 
-# CMake's list leaves DESTDIR out; the kept one has it in.
 install: installables
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
-	@DESTDIR="$(DESTDIR)" awk '{ print ENVIRON["DESTDIR"] $$0 }' $(BUILD_DIR)/install_manifest.txt > "$(INSTALLED)"
-	@rm $(BUILD_DIR)/install_manifest.txt
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD_DIR) -DPREFIX="$(PREFIX)" -DLIST="$(INSTALLED)" -P packaging/install.cmake
 
 uninstall:
 	@cmake -DMANIFEST="$(INSTALLED)" -P packaging/uninstall.cmake

@@ -3,7 +3,8 @@
 # build; its manual page renders without warnings, its menu entries
 # validate, its completion completes. Then the tree is moved elsewhere and
 # the build tree's SDL module hidden, and the installed pc89 runs headless
-# and, with Xvfb, in a window. make uninstall leaves no file behind.
+# and, with Xvfb, in a window. make uninstall removes what install made,
+# and only that.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 src="$1" build="$2" version="$3"
@@ -124,12 +125,14 @@ else
 fi
 mv "$module.hidden" "$module"
 
-# make uninstall: nothing of pc89 left, nor its own folders.
+# make uninstall: nothing left, not even the folders install created.
 mv "$moved" "$stage"
 make_in_src uninstall >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make uninstall"; }
-left=$(find "$stage" ! -type d)
-[[ -z "$left" ]] || fail "make uninstall left: $left"
-for dir in usr/libexec/pc89 usr/share/doc/pc89; do
-  [[ ! -e "$stage/$dir" ]] || fail "make uninstall left $dir/"
-done
+[[ ! -e "$stage" ]] || fail "make uninstall left: $(find "$stage")"
+# Folders that were there before stay, emptied of pc89.
+mkdir -p "$stage/usr/share/applications"
+make_in_src install DESTDIR="$stage" PREFIX=/usr >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make install"; }
+make_in_src uninstall >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make uninstall"; }
+[[ "$(find "$stage")" == "$stage"$'\n'"$stage/usr"$'\n'"$stage/usr/share"$'\n'"$stage/usr/share/applications" ]] ||
+  fail "make uninstall took or left: $(find "$stage")"
 echo "install test: all passed"
