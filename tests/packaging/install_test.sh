@@ -5,9 +5,9 @@
 # the build tree's SDL module hidden, and the installed pc89 runs headless
 # and, with Xvfb, in a window. make uninstall removes what install made,
 # and only that.
-# Usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION
+# Usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION [sanitized]
 set -u
-src="$1" build="$2" version="$3"
+src="$1" build="$2" version="$3" sanitized="${4:-}"
 tmp=$(mktemp -d)
 module="$build/lib/libpc89_sdl.so"
 xvfb_pid=
@@ -33,8 +33,11 @@ usr="$stage/usr"
 
 # Only pc89 on the PATH; no build or source path in any file.
 [[ "$(ls "$usr/bin")" == pc89 ]] || fail "bin/ holds $(ls "$usr/bin" | tr '\n' ' ')"
-leaks=$(grep -rlF -e "$src" -e "$build" "$stage")
-[[ -z "$leaks" ]] || fail "a path of the build in: $leaks"
+# (The sanitizers keep every source file's path for their reports.)
+if [[ -z "$sanitized" ]]; then
+  leaks=$(grep -rlF -e "$src" -e "$build" "$stage")
+  [[ -z "$leaks" ]] || fail "a path of the build in: $leaks"
+fi
 
 # The manual page renders clean and tells of every option --help lists.
 warnings=$(man --warnings -l "$usr/share/man/man1/pc89.1.gz" 2>&1 >/dev/null)
