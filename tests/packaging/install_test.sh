@@ -104,14 +104,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   for _ in $(seq 50); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
   [[ -s "$tmp/display" ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   export DISPLAY=":$(head -1 "$tmp/display")"
-  await_title() {  # await_title TEXT: the fly's window once its title has TEXT; sets $win
-    for _ in $(seq 100); do
-      win=$(xdotool search --name "^fly - " 2>/dev/null | head -1)
-      [[ -n "$win" ]] && xdotool getwindowname "$win" 2>/dev/null | grep -qF -- "$1" && return 0
-      sleep 0.1
-    done
-    return 1
-  }
+  source "$(dirname "$0")/../support/x_window.sh"
+  await_title() { await_window_title "^fly - " "$1"; }
   "$pc89" --frontend window fly >"$tmp/out" 2>"$tmp/err" &
   pid=$!
   await_title "fly - pc89" || fail "the installed pc89 opened no window: $(cat "$tmp/err")"
