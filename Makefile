@@ -2,8 +2,12 @@
 PRESET ?= $(if $(CI),ci,default)
 BUILD_DIR = $(if $(filter ci,$(PRESET)),build-ci,$(if $(filter sanitize,$(PRESET)),build-sanitize,build))
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The areas' targets come from mk/*.mk, so the default goal is named here.
+.DEFAULT_GOAL := all
+# No "Entering directory" from the makes that CMake runs.
+MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build check demo sanitize clean
+.PHONY: all deps configure build check demo sanitize clean
 
 -include mk/*.mk
 
@@ -12,8 +16,10 @@ all: build
 deps:
 	@tools/setup-deps.sh build
 
-build: deps
+configure: deps
 	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 check:
@@ -22,7 +28,9 @@ check:
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 	@ctest --preset $(PRESET)
 
-demo: build
+# Only what the demo runs: no tests, no benchmarks.
+demo: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target turtle_demos
 	@$(BUILD_DIR)/turtle/turtle_demos
 
 sanitize:

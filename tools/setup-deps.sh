@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages pc89 needs, when it may (as root or
 # through sudo without a password); otherwise prints the one line to run.
-# Usage: tools/setup-deps.sh [build|check|bench|fuzz|web]...
+# Usage: tools/setup-deps.sh [build|check|bench|fuzz|web|package|lint]...
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
-check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-utils imagemagick sox)
+check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-utils imagemagick sox
+  man-db desktop-file-utils bash-completion)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)
 web=(emscripten nodejs npm chromium)
+# CPack's Debian generator finds the binaries with file(1) and their
+# dependencies with dpkg-shlibdeps.
+package=(dpkg-dev file)
+lint=(lintian)
 
 want=("${build[@]}")
 for set in "$@"; do
@@ -18,7 +23,9 @@ for set in "$@"; do
     bench) want+=("${bench[@]}") ;;
     fuzz) want+=("${fuzz[@]}") ;;
     web) want+=("${web[@]}") ;;
-    *) echo "setup-deps: unknown set '$set' (build, check, bench, fuzz, web)" >&2; exit 2 ;;
+    package) want+=("${package[@]}") ;;
+    lint) want+=("${lint[@]}") ;;
+    *) echo "setup-deps: unknown set '$set' (build, check, bench, fuzz, web, package, lint)" >&2; exit 2 ;;
   esac
 done
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <string_view>
 
 #include "platform/frontends/frontend.h"
 #include "platform/sound/speaker_output.h"
@@ -12,18 +13,32 @@ namespace pc89 {
 
 namespace {
 
-// The module where the build put it; else beside the executable.
+// The module from the folders PC89_SDL_MODULE_DIRS names (":" between),
+// each relative to the running executable's folder.
 void* OpenModule(std::string& error) {
-  if (void* h = dlopen(PC89_SDL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL)) return h;
-  const std::string built_error = dlerror();
   char exe[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n > 0) {
-    std::string beside(exe, static_cast<size_t>(n));
-    beside = beside.substr(0, beside.rfind('/') + 1) + PC89_SDL_MODULE_NAME;
-    if (void* h = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+  if (n <= 0) {
+    error = "cannot load " PC89_SDL_MODULE_NAME ": /proc/self/exe does not name this program (is /proc mounted?)";
+    return nullptr;
   }
-  error = "cannot load " PC89_SDL_MODULE_NAME " (" + built_error + "); rebuild with 'make build'";
+  const std::string exe_path(exe, static_cast<size_t>(n));
+  const std::string exe_dir = exe_path.substr(0, exe_path.rfind('/') + 1);
+  const std::string_view dirs = PC89_SDL_MODULE_DIRS;
+  std::string first;
+  for (size_t start = 0; start <= dirs.size();) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    const std::string path = exe_dir + std::string(dirs.substr(start, end - start)) + "/" PC89_SDL_MODULE_NAME;
+    if (first.empty()) first = path;
+    start = end + 1;
+    if (access(path.c_str(), F_OK) != 0) continue;
+    // Found but not loadable (a library of SDL2's missing, say): that is the fault to name.
+    if (void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    error = std::string("cannot load ") + path + " (" + dlerror() + "); reinstall pc89 or rebuild with 'make build'";
+    return nullptr;
+  }
+  error = "cannot find " + first + "; reinstall pc89 or rebuild with 'make build'";
   return nullptr;
 }
 

@@ -46,14 +46,15 @@ std::string Usage() {
          "  --mute                no sound\n"
          "  --wav FILE            record the speaker to a WAV file\n"
          "  --keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
-         "                        <snap NAME> ... (see README)\n"
+         "                        <snap NAME> ... (see man pc89)\n"
          "  --max-time S          headless: stop after S seconds of emulated time (3600)\n"
          "  --screen-text FILE    headless: the last screen as text\n"
          "  --screen-attrs FILE   headless: the last screen's attributes in hex\n"
          "  --screen-png FILE     headless: the last frame as PNG\n"
          "  --sound-log FILE      headless: one line per speaker change: ms hertz\n"
          "  --list                the programs\n"
-         "  --help                this text\n"
+         "  -h, --help            this text\n"
+         "  -V, --version         the version\n"
          "\n"
          "Exit status: the program's own (0, 106, 255 ...); 124 when a headless run\n"
          "ended with the program still running; 2 for a bad command line.\n";
@@ -108,7 +109,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
     } else if (arg == "--list") {
       if (!no_value()) return false;
       out.list = true;
-    } else if (arg == "--version") {
+    } else if (arg == "--version" || arg == "-V") {
       if (!no_value()) return false;
       out.version = true;
     } else if (arg == "--mute") {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The launcher as a user runs it: refusals before anything runs, exit codes.
+# The launcher as a user runs it: refusals before anything runs, exit codes,
+# the version and the usage. Usage: cli_test.sh PC89 VERSION
 set -u
 pc89="$1"
+version_wanted="$2"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -17,9 +19,18 @@ expect() {  # expect STATUS TEXT-IN-STDERR -- ARGS...
 expect 2 "unknown program 'doom'" -- --frontend headless doom
 expect 2 "unknown option '--fast'" -- --fast marquee
 expect 2 "unknown key <Entr>" -- --keys '<Entr>' marquee
-expect 2 "no program named" --
+expect 2 "no program named" -- --mute
 expect 0 "turtle_demos" -- --list
-expect 0 "--screen-png" -- --help
+for help in --help -h; do
+  expect 0 "--screen-png" -- $help
+  grep -qF -- "-V, --version" "$tmp/out" || { echo "FAIL: pc89 $help does not list -V"; fail=1; }
+done
+for version in --version -V; do
+  [[ $("$pc89" $version) == "pc89 $version_wanted" ]] || { echo "FAIL: pc89 $version: '$("$pc89" $version)'"; fail=1; }
+done
+# Bare: the usage on stderr, nothing on stdout, status 2.
+"$pc89" >"$tmp/out" 2>"$tmp/err"
+[[ $? -eq 2 && ! -s "$tmp/out" ]] && grep -q "^usage: pc89" "$tmp/err" || { echo "FAIL: bare pc89"; fail=1; }
 expect 124 "" -- --frontend headless --max-time 10 marquee
 expect 0 "" -- --frontend headless --max-time 1e13 --keys '<wait 80><Esc>' marquee
 "$pc89" --frontend headless --keys '<wait 80><Esc>' --screen-text "$tmp/s.txt" marquee

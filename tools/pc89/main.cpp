@@ -10,6 +10,10 @@
 int main(int argc, char** argv) {
   using namespace pc89;
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(Usage().c_str(), stderr);
+    return 2;
+  }
   ParsedCommand cmd;
   std::string error;
   if (!ParseCommandLine(args, cmd, error)) {
@@ -21,7 +25,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd.version) {
-    std::puts("pc89 1.0");
+    std::puts("pc89 " PC89_VERSION);
     return 0;
   }
   if (cmd.list) {

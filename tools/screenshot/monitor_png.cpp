@@ -1,68 +1,149 @@
-// aspect_png IN.png OUT.png: a native CGA picture (320x200 graphics or
-// 640x200 text) as the monitor showed it, 4:3 at 800x600. Each pixel is
-// first repeated a whole number of times to reach 4:3 exactly, then the
-// picture is averaged down, so no row or column looks doubled.
+// monitor_png IN.png OUT.png [X Y SIZE N]: a native CGA picture (320x200
+// graphics or 640x200 text) as the monitor showed it, 4:3 at 800x600. Each
+// pixel is first repeated a whole number of times to reach 4:3 exactly, then
+// the picture is averaged down, so no row or column looks doubled. With X Y
+// SIZE N: the square of SIZE pixels at (X, Y) of that picture, averaged to
+// N by N, for an icon.
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
+constexpr int kMonitorW = 800, kMonitorH = 600;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<png_byte> rgb;
+};
+
 bool Fail(const char* what, const char* path) {
-  std::fprintf(stderr, "aspect_png: %s %s\n", what, path);
+  std::fprintf(stderr, "monitor_png: %s %s\n", what, path);
   return false;
 }
 
-bool Convert(const char* in, const char* out) {
+bool Read(const char* in, Picture& src) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, in)) return Fail("cannot read the PNG", in);
   image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> src(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, src.data(), 0, nullptr)) return Fail("cannot decode", in);
-  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  src.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, src.rgb.data(), 0, nullptr)) return Fail("cannot decode", in);
+  src.w = static_cast<int>(image.width), src.h = static_cast<int>(image.height);
+  return true;
+}
+
+bool ToMonitor(const Picture& src, Picture& dst, const char* in) {
   // Whole-pixel repeats that make w:h 4:3, and the divisor down to 800 wide.
   int rx, ry, down;
-  if (w == 320 && h == 200) {
+  if (src.w == 320 && src.h == 200) {
     rx = 5, ry = 6, down = 2;  // 1600x1200
-  } else if (w == 640 && h == 200) {
+  } else if (src.w == 640 && src.h == 200) {
     rx = 5, ry = 12, down = 4;  // 3200x2400
   } else {
     return Fail("expects a 320x200 or 640x200 picture:", in);
   }
-  const int ow = w * rx / down, oh = h * ry / down;
-  std::vector<png_byte> dst(static_cast<size_t>(ow) * oh * 3);
-  for (int oy = 0; oy < oh; ++oy) {
-    for (int ox = 0; ox < ow; ++ox) {
+  dst.w = src.w * rx / down, dst.h = src.h * ry / down;
+  dst.rgb.assign(static_cast<size_t>(dst.w) * dst.h * 3, 0);
+  for (int oy = 0; oy < dst.h; ++oy) {
+    for (int ox = 0; ox < dst.w; ++ox) {
       int sum[3] = {0, 0, 0};
       for (int dy = 0; dy < down; ++dy)
         for (int dx = 0; dx < down; ++dx) {
           const int sx = (ox * down + dx) / rx, sy = (oy * down + dy) / ry;
-          for (int c = 0; c < 3; ++c) sum[c] += src[(static_cast<size_t>(sy) * w + sx) * 3 + c];
+          for (int c = 0; c < 3; ++c) sum[c] += src.rgb[(static_cast<size_t>(sy) * src.w + sx) * 3 + c];
         }
       for (int c = 0; c < 3; ++c)
-        dst[(static_cast<size_t>(oy) * ow + ox) * 3 + c] = static_cast<png_byte>((sum[c] + down * down / 2) / (down * down));
+        dst.rgb[(static_cast<size_t>(oy) * dst.w + ox) * 3 + c] =
+            static_cast<png_byte>((sum[c] + down * down / 2) / (down * down));
     }
   }
-  png_image outimg;
-  std::memset(&outimg, 0, sizeof outimg);
-  outimg.version = PNG_IMAGE_VERSION;
-  outimg.width = static_cast<png_uint_32>(ow);
-  outimg.height = static_cast<png_uint_32>(oh);
-  outimg.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&outimg, out, 0, dst.data(), 0, nullptr)) return Fail("cannot write", out);
+  return true;
+}
+
+// How much of each source pixel from `first` on covers output pixel o, when
+// `size` source pixels from `origin` become n output pixels.
+std::vector<double> Coverage(int o, int origin, int size, int n, int& first) {
+  const double a = origin + static_cast<double>(o) * size / n, b = origin + static_cast<double>(o + 1) * size / n;
+  first = static_cast<int>(std::floor(a));
+  std::vector<double> weights;
+  for (int p = first; p < b; ++p) weights.push_back(std::fmin(b, p + 1) - std::fmax(a, p));
+  return weights;
+}
+
+// The square of `size` pixels at (x, y), averaged over the area each output pixel covers.
+void Crop(const Picture& src, int x, int y, int size, int n, Picture& dst) {
+  dst.w = dst.h = n;
+  dst.rgb.assign(static_cast<size_t>(n) * n * 3, 0);
+  for (int oy = 0; oy < n; ++oy) {
+    int y0;
+    const std::vector<double> wy = Coverage(oy, y, size, n, y0);
+    for (int ox = 0; ox < n; ++ox) {
+      int x0;
+      const std::vector<double> wx = Coverage(ox, x, size, n, x0);
+      double sum[3] = {0, 0, 0}, total = 0;
+      for (size_t j = 0; j < wy.size(); ++j)
+        for (size_t i = 0; i < wx.size(); ++i) {
+          const size_t at = (static_cast<size_t>(y0 + j) * src.w + x0 + i) * 3;
+          for (int c = 0; c < 3; ++c) sum[c] += wx[i] * wy[j] * src.rgb[at + c];
+          total += wx[i] * wy[j];
+        }
+      for (int c = 0; c < 3; ++c)
+        dst.rgb[(static_cast<size_t>(oy) * n + ox) * 3 + c] = static_cast<png_byte>(std::lround(sum[c] / total));
+    }
+  }
+}
+
+// Written beside OUT and renamed into place, so OUT is whole or absent.
+bool Write(const Picture& pic, const char* out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(pic.w);
+  image.height = static_cast<png_uint_32>(pic.h);
+  image.format = PNG_FORMAT_RGB;
+  const std::string tmp = std::string(out) + ".tmp";
+  if (!png_image_write_to_file(&image, tmp.c_str(), 0, pic.rgb.data(), 0, nullptr) ||
+      std::rename(tmp.c_str(), out) != 0) {
+    std::remove(tmp.c_str());
+    return Fail("cannot write", out);
+  }
+  return true;
+}
+
+bool Number(const char* text, int low, int high, int& out) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < low || v > high) return false;
+  out = static_cast<int>(v);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: aspect_png IN.png OUT.png\n");
+  if (argc != 3 && argc != 7) {
+    std::fprintf(stderr, "usage: monitor_png IN.png OUT.png [X Y SIZE N]\n");
     return 2;
   }
-  return Convert(argv[1], argv[2]) ? 0 : 1;
+  Picture src, monitor;
+  if (!Read(argv[1], src) || !ToMonitor(src, monitor, argv[1])) return 1;
+  if (argc == 3) return Write(monitor, argv[2]) ? 0 : 1;
+  int x, y, size, n;
+  if (!Number(argv[3], 0, kMonitorW - 1, x) || !Number(argv[4], 0, kMonitorH - 1, y) ||
+      !Number(argv[5], 1, std::min(kMonitorW - x, kMonitorH - y), size) || !Number(argv[6], 1, 1024, n)) {
+    std::fprintf(stderr, "monitor_png: the square %s %s %s does not fit the %dx%d picture, or N %s is not 1 to 1024\n",
+                 argv[3], argv[4], argv[5], kMonitorW, kMonitorH, argv[6]);
+    return 2;
+  }
+  Picture icon;
+  Crop(monitor, x, y, size, n, icon);
+  return Write(icon, argv[2]) ? 0 : 1;
 }

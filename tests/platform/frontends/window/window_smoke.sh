@@ -38,14 +38,8 @@ if [[ -n "$window_tests" ]]; then
 fi
 
 # Waits for the probe's window whose title contains $1; sets $win.
-await_title() {
-  for _ in $(seq 50); do
-    win=$(xdotool search --name "window_probe" 2>/dev/null | head -1)
-    [[ -n "$win" ]] && xdotool getwindowname "$win" 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/../../../support/x_window.sh"
+await_title() { await_window_title "window_probe" "$1"; }
 
 # Typing, the last screen, the picture.
 "$probe" --frontend window >"$tmp/out" 2>"$tmp/err" &

@@ -1,0 +1,27 @@
+# make install, make uninstall, make package. install copies pc89 into
+# PREFIX (default /usr/local), under DESTDIR when given, and keeps the list
+# of the files it copied and the folders it created; uninstall removes
+# exactly those. package builds the Debian package
+# BUILD_DIR/pc89_VERSION_ARCH.deb.
+PREFIX ?= /usr/local
+INSTALLED = $(BUILD_DIR)/installed_files.txt
+
+.PHONY: install uninstall package installables
+
+# Configures only a tree not yet configured, so that a sudo make install
+# after make build leaves the build tree's files as they were.
+installables:
+	@[ -f $(BUILD_DIR)/CMakeCache.txt ] || { tools/setup-deps.sh build && cmake --preset $(PRESET) >/dev/null; }
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pc89_install_files
+
+install: installables
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR=$(BUILD_DIR) -DPREFIX="$(PREFIX)" -DLIST="$(INSTALLED)" -P packaging/install.cmake
+
+uninstall:
+	@cmake -DMANIFEST="$(INSTALLED)" -P packaging/uninstall.cmake
+
+package: configure
+	@tools/setup-deps.sh package
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pc89_install_files
+	@rm -f $(BUILD_DIR)/pc89_*.deb
+	@cd $(BUILD_DIR) && cpack -G DEB

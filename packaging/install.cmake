@@ -1,0 +1,55 @@
+# make install: installs the build into PREFIX, under $ENV{DESTDIR} when set,
+# and writes LIST: every file it copied, then every folder it had to create
+# (deepest first, each with a trailing "/"), so that make uninstall removes
+# exactly those.
+# Usage: cmake -DBUILD_DIR=build -DPREFIX=/usr/local -DLIST=FILE -P packaging/install.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT IS_ABSOLUTE "${PREFIX}")
+  message(FATAL_ERROR "install: PREFIX must be an absolute folder, not '${PREFIX}'")
+endif()
+set(destdir "$ENV{DESTDIR}")
+set(manifest "${BUILD_DIR}/install_manifest.txt")
+
+# Where the files go, from an install into a scratch folder first.
+string(RANDOM LENGTH 12 tag)
+set(ENV{DESTDIR} "${BUILD_DIR}/install-scratch-${tag}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  OUTPUT_QUIET RESULT_VARIABLE failed)
+file(REMOVE_RECURSE "$ENV{DESTDIR}")
+if(failed)
+  message(FATAL_ERROR "install: cmake --install ${BUILD_DIR} failed (is it built? make build)")
+endif()
+file(STRINGS "${manifest}" files)
+set(created)
+foreach(file IN LISTS files)
+  get_filename_component(dir "${file}" DIRECTORY)
+  while(NOT EXISTS "${destdir}${dir}" AND NOT dir IN_LIST created)
+    list(APPEND created "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+
+# The list first, so that even an install that fails halfway can be undone.
+list(SORT created)
+list(REVERSE created)
+set(text "")
+foreach(file IN LISTS files)
+  string(APPEND text "${destdir}${file}\n")
+endforeach()
+foreach(dir IN LISTS created)
+  set(dir "${destdir}${dir}")
+  if(NOT dir MATCHES "/$")
+    string(APPEND dir "/")
+  endif()
+  string(APPEND text "${dir}\n")
+endforeach()
+file(WRITE "${LIST}" "${text}")
+
+set(ENV{DESTDIR} "${destdir}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --strip
+  RESULT_VARIABLE failed)
+file(REMOVE "${manifest}")
+if(failed)
+  message(FATAL_ERROR "install: copying into ${destdir}${PREFIX} failed (as root: sudo make install; "
+                      "make uninstall removes what was copied)")
+endif()
