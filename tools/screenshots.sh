@@ -1,7 +1,8 @@
 #!/bin/sh
-# Writes a picture of each program into docs/, as the monitor showed it (4:3):
-# every program runs headless with a fixed seed and a key script that ends
-# in a snapshot. Usage: tools/screenshots.sh BUILD_DIR
+# Writes a picture of each program into docs/, as the monitor showed it (4:3),
+# and the web page's icons into web/src/: every program runs headless with a
+# fixed seed and a key script that ends in a snapshot.
+# Usage: tools/screenshots.sh BUILD_DIR
 set -eu
 build=${1:-build}
 pc89="$build/tools/pc89/pc89"
@@ -43,3 +44,13 @@ shot fly fly '<wait 61><snap fly>'
 shot byte_editor byte_editor 'F000<Enter>E000<Enter>16<Enter><snap byte_editor>'
 shot memory_viewer memory_viewer 'F000<Enter>E000<Enter><snap memory_viewer>'
 shot marquee marquee '<wait 80><snap marquee>'
+
+# The page's icons: the polygons for the page itself (the middle square), and
+# each program's screen whole for its entry in the menu and its shortcut.
+"$monitor" --square 512 "$work/turtle_demos-polygons.png" web/src/icon-512.png
+"$monitor" --square 192 "$work/turtle_demos-polygons.png" web/src/icon-192.png
+"$monitor" --fit 96 "$work/turtle_demos-polygons.png" web/src/icon-turtle_demos.png
+for program in fly byte_editor memory_viewer marquee; do
+  "$monitor" --fit 96 "$work/$program.png" "web/src/icon-$program.png"
+done
+echo "web/src/icon-*.png"
