@@ -8,7 +8,7 @@ build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libncurses-dev libsdl2-de
 check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-utils imagemagick sox)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)
-web=(emscripten nodejs npm chromium)
+web=(emscripten nodejs npm chromium firefox-esr)
 
 want=("${build[@]}")
 for set in "$@"; do
