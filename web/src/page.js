@@ -141,7 +141,14 @@
     if (!help || !help.dataset.esc) return;
     const s = Number(help.dataset.escWait) / speed;
     const shown = s >= 10 ? String(Math.round(s)) : String(Math.max(0.1, Math.round(s * 10) / 10));
-    setStatus(help.dataset.esc.replace('{s}', shown + ' s'), 'note');
+    const text = help.dataset.esc.replace('{s}', shown + ' s');
+    // Beside the pad where there is one, so the header keeps its height.
+    if ($('side').hidden) setStatus(text, 'note');
+    else {
+      $('note').textContent = text;
+      $('note').hidden = false;
+      layout();
+    }
   }
 
   // ---- the screen: the native raster, prescaled by whole pixels into the
@@ -334,6 +341,7 @@
     $('break').disabled = true;
     $('type').blur();
     pc89.exitCode = code;
+    $('note').hidden = true;
     if (!pc89.error) setStatus('ended with exit code ' + code);
     $('again').hidden = $('stage').hidden;
     if (!$('stage').hidden) $('again').focus();
@@ -451,7 +459,11 @@
     $('again').addEventListener('click', () => { $('again').blur(); run(); });
     document.addEventListener('fullscreenchange', layout);
     window.addEventListener('resize', layout);
-    if (window.ResizeObserver) new ResizeObserver(() => layout()).observe($('stage'));
+    if (window.ResizeObserver) {
+      const watch = new ResizeObserver(() => layout());
+      watch.observe($('stage'));
+      watch.observe(document.querySelector('header'));
+    }
     layout();
   }
 

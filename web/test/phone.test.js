@@ -111,10 +111,12 @@ test('marquee on a phone: Esc says how long it may wait, and ends it with 0', as
   const tab = await phone('?program=marquee&speed=50');
   await tab.waitFor(() => window.pc89.frames > 0);
   await tap(tab, 'Esc');
-  assert.match(await tab.page.textContent('#status'), /once per pass of its strips.*within about 1\.5 s/);
+  assert.equal(await tab.page.textContent('#note'), 'Esc is seen once per pass of the strips: the marquee ends within about 1.5 s.');
+  assert.ok(await tab.page.isVisible('#note'));
   await tab.waitFor(() => window.pc89.exitCode !== null, undefined, 10000);
   assert.equal(await tab.evaluate(() => window.pc89.exitCode), 0);
   assert.match(await tab.page.textContent('#status'), /exit code 0/);
+  assert.equal(await tab.page.isVisible('#note'), false);
   await tab.close();
 });
 
