@@ -2,6 +2,7 @@
 // (Debian's chromium through playwright-core, Debian's firefox-esr through
 // puppeteer-core over WebDriver BiDi) behind one small interface, and helpers
 // that wait on window.pc89 and read pixels off the page's canvas.
+import { describe, before, after } from 'node:test';
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { execFileSync } from 'node:child_process';
@@ -143,6 +144,23 @@ export async function launch(engine) {
 
 // Both browsers, or those named in PC89_BROWSERS (chromium,firefox).
 export const ENGINES = (process.env.PC89_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
+
+// The tests `body` declares, once in each browser: body(engine, open), where
+// open(query) gives a tab with the page served from web/dist.
+export function inEachBrowser(body) {
+  for (const engine of ENGINES) describe(engine, () => {
+    let web, browser;
+    before(async () => {
+      web = await serve();
+      browser = await launch(engine);
+    });
+    after(async () => {
+      await browser?.close();
+      await web?.stop();
+    });
+    body(engine, (query) => browser.open(web.url, query));
+  });
+}
 
 // The colour [r, g, b] of native pixel (x, y) as the canvas shows it: the
 // centre of its area on the canvas.

@@ -1,10 +1,10 @@
 // The page itself, in every browser: the program list and the help, starting
 // and ending programs, the keys, the buttons, the layout, and the weight of it.
-import { describe, test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
-import { serve, launch, ENGINES, dist, pixel, nearestCga, BLUE } from './harness.js';
+import { inEachBrowser, dist, pixel, nearestCga, BLUE } from './harness.js';
 
 const PROGRAMS = ['turtle_demos', 'fly', 'byte_editor', 'memory_viewer', 'marquee'];
 
@@ -15,18 +15,7 @@ test('the whole build (page, script, module, worker, icons) is under 300 KB gzip
   assert.ok(total < 300, files.map((f, i) => `${f} ${kb[i].toFixed(1)} KB`).join(', '));
 });
 
-for (const engine of ENGINES) describe(engine, () => {
-  let web, browser;
-  before(async () => {
-    web = await serve();
-    browser = await launch(engine);
-  });
-  after(async () => {
-    await browser?.close();
-    await web?.stop();
-  });
-  const open = (query) => browser.open(web.url, query);
-
+inEachBrowser((engine, open) => {
   test('the page without a program lists the five, each with its help', async () => {
     const tab = await open('');
     await tab.waitFor((n) => document.querySelectorAll('#programs a').length === n, PROGRAMS.length);

@@ -1,21 +1,19 @@
 // The programs through the page, in every browser: what they draw reaches
 // the canvas, what they sound reaches window.pc89.tones, and keys reach them
 // quickly.
-import { describe, test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, ENGINES, pixel, nearestCga, cellColors, settle, checkSquare, BLACK, BLUE, RED, BROWN } from './harness.js';
+import { inEachBrowser, pixel, nearestCga, cellColors, settle, checkSquare, BLACK, BLUE, RED, BROWN } from './harness.js';
 
-for (const engine of ENGINES) describe(engine, () => {
-  let web, browser;
-  before(async () => {
-    web = await serve();
-    browser = await launch(engine);
-  });
-  after(async () => {
-    await browser?.close();
-    await web?.stop();
-  });
-  const open = (query) => browser.open(web.url, query);
+inEachBrowser((engine, open) => {
+  // turtle_demos at the polygons' questions.
+  async function polygonScreen() {
+    const tab = await open('?program=turtle_demos');
+    await settle(tab);
+    await tab.type('1\n');
+    await settle(tab);
+    return tab;
+  }
 
   test('turtle_demos: the menu in brown on blue, and a key shows within 50 ms', async () => {
     const tab = await open('?program=turtle_demos');
@@ -45,10 +43,7 @@ for (const engine of ENGINES) describe(engine, () => {
   });
 
   test('turtle_demos: the square of side 100 in brown on blue, then back to the menu', async () => {
-    const tab = await open('?program=turtle_demos');
-    await settle(tab);
-    await tab.type('1\n');
-    await settle(tab);
+    const tab = await polygonScreen();
     await tab.type('100\n90\n4\nn');
     await tab.waitFor(() => window.pc89.nativeWidth === 320);
     await settle(tab);
@@ -131,10 +126,7 @@ for (const engine of ENGINES) describe(engine, () => {
   });
 
   test('turtle_demos: a malformed number ends the program with run-time error 106', async () => {
-    const tab = await open('?program=turtle_demos');
-    await settle(tab);
-    await tab.type('1\n');
-    await settle(tab);
+    const tab = await polygonScreen();
     await tab.type('12x\n');
     await tab.waitFor(() => window.pc89.exitCode !== null);
     assert.equal(await tab.evaluate(() => window.pc89.exitCode), 106);
@@ -144,10 +136,7 @@ for (const engine of ENGINES) describe(engine, () => {
   });
 
   test('turtle_demos: the page stays live in a long drawing, and Ctrl+C ends it there', async () => {
-    const tab = await open('?program=turtle_demos');
-    await settle(tab);
-    await tab.type('1\n');
-    await settle(tab);
+    const tab = await polygonScreen();
     // 65535 squares turned 0 degrees: about half a minute of drawing on the PC.
     await tab.type('40\n90\n4\ns-1\n');
     await tab.waitFor(() => window.pc89.nativeWidth === 320);
