@@ -493,6 +493,8 @@
 
   function start() {
     keepOffline();
+    // Opened from the home screen already: no need to say how to put it there.
+    if (window.matchMedia && matchMedia('(display-mode: standalone)').matches) $('install-note').hidden = true;
     $('install').addEventListener('click', () => {
       $('install').hidden = true;
       if (installPrompt) installPrompt.prompt();
