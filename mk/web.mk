@@ -14,7 +14,7 @@ serve-web: web
 
 check-web: web
 	@cd web && npm ci --no-audit --no-fund --loglevel=error
-	@cd web && node --test test/*.test.js
+	@cd web && node --test --test-timeout=120000 test/*.test.js
 
 clean-web:
 	rm -rf build-web web/dist web/node_modules

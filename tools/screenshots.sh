@@ -1,5 +1,6 @@
 #!/bin/sh
-# Writes a picture of each program into docs/, as the monitor showed it (4:3):
+# Writes a picture of each program into docs/, as the monitor showed it (4:3),
+# and the web page's icons into web/src/:
 # every program runs headless with a fixed seed and a key script that ends
 # in a snapshot. With --icons, writes instead each program's menu icon, a
 # square of one of those pictures, as DIR/SIZExSIZE/pc89-PROGRAM.png.
@@ -61,3 +62,14 @@ shot fly fly '<wait 61><snap fly>' 40 0 450
 shot byte_editor byte_editor 'F000<Enter>E000<Enter>16<Enter><snap byte_editor>' 10 160 280
 shot memory_viewer memory_viewer 'F000<Enter>E000<Enter><snap memory_viewer>' 400 130 400
 shot marquee marquee '<wait 80><snap marquee>' 480 0 320
+[ -z "$icons" ] || exit 0
+
+# The web page's icons: the polygons' menu-icon square for the page itself,
+# and each program's screen whole for its entry in the menu and its shortcut.
+"$monitor" "$work/turtle_demos-polygons.png" web/src/icon-512.png 150 50 500 512
+"$monitor" "$work/turtle_demos-polygons.png" web/src/icon-192.png 150 50 500 192
+"$monitor" --fit 96 "$work/turtle_demos-polygons.png" web/src/icon-turtle_demos.png
+for program in fly byte_editor memory_viewer marquee; do
+  "$monitor" --fit 96 "$work/$program.png" "web/src/icon-$program.png"
+done
+echo "web/src/icon-*.png"

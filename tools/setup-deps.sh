@@ -9,7 +9,7 @@ check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-util
   man-db desktop-file-utils bash-completion)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)
-web=(emscripten nodejs npm chromium)
+web=(emscripten nodejs npm chromium firefox-esr)
 # CPack's Debian generator finds the binaries with file(1) and their
 # dependencies with dpkg-shlibdeps.
 package=(dpkg-dev file)

@@ -14,7 +14,7 @@ jobs=${JOBS:-4}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 unset EM_CACHE
 
-for tool in emcmake emcc c++; do
+for tool in emcmake emcc c++ node; do
   command -v "$tool" >/dev/null || { echo "web: '$tool' is missing; run tools/setup-deps.sh build web" >&2; exit 1; }
 done
 [[ -f "$font_psf" ]] || { echo "web: the console font $font_psf is missing; install console-data" >&2; exit 1; }
@@ -40,10 +40,6 @@ rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root"/web/src/* "$dist/"
 cp "$out/wasm/platform/frontends/web/pc89.js" "$out/wasm/platform/frontends/web/pc89.wasm" "$dist/"
-# A new build is never mixed with a cached old one.
-version=$(cat "$dist/pc89.js" "$dist/pc89.wasm" "$dist/page.js" | sha1sum | cut -c1-10)
-sed -i "s/@VERSION@/$version/g" "$dist/index.html" "$dist/page.js"
-js=$(gzip -9c "$dist/pc89.js" | wc -c)
-wasm=$(gzip -9c "$dist/pc89.wasm" | wc -c)
-page=$(cat "$dist/page.js" "$dist/index.html" "$dist/style.css" | gzip -9c | wc -c)
-echo "web: built $dist (gzipped: pc89.wasm $((wasm / 1024)) KB, pc89.js $((js / 1024)) KB, page $((page / 1024)) KB)"
+# The build's name and each file's hash go into the files that load it, so a
+# new build is never mixed with a cached or stored old one.
+node "$root/web/stamp.js" "$dist"

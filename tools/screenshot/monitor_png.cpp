@@ -4,6 +4,8 @@
 // the picture is averaged down, so no row or column looks doubled. With X Y
 // SIZE N: the square of SIZE pixels at (X, Y) of that picture, averaged to
 // N by N, for an icon.
+// monitor_png --fit N IN.png OUT.png: the whole 4:3 picture in an N by N
+// square, clear above and below, for the web page's menu.
 #include <png.h>
 
 #include <algorithm>
@@ -78,16 +80,17 @@ std::vector<double> Coverage(int o, int origin, int size, int n, int& first) {
   return weights;
 }
 
-// The square of `size` pixels at (x, y), averaged over the area each output pixel covers.
-void Crop(const Picture& src, int x, int y, int size, int n, Picture& dst) {
-  dst.w = dst.h = n;
-  dst.rgb.assign(static_cast<size_t>(n) * n * 3, 0);
-  for (int oy = 0; oy < n; ++oy) {
+// The `w` by `h` pixels at (x, y), averaged over the area each of the
+// `nw` by `nh` output pixels covers.
+void Resample(const Picture& src, int x, int y, int w, int h, int nw, int nh, Picture& dst) {
+  dst.w = nw, dst.h = nh;
+  dst.rgb.assign(static_cast<size_t>(nw) * nh * 3, 0);
+  for (int oy = 0; oy < nh; ++oy) {
     int y0;
-    const std::vector<double> wy = Coverage(oy, y, size, n, y0);
-    for (int ox = 0; ox < n; ++ox) {
+    const std::vector<double> wy = Coverage(oy, y, h, nh, y0);
+    for (int ox = 0; ox < nw; ++ox) {
       int x0;
-      const std::vector<double> wx = Coverage(ox, x, size, n, x0);
+      const std::vector<double> wx = Coverage(ox, x, w, nw, x0);
       double sum[3] = {0, 0, 0}, total = 0;
       for (size_t j = 0; j < wy.size(); ++j)
         for (size_t i = 0; i < wx.size(); ++i) {
@@ -96,27 +99,42 @@ void Crop(const Picture& src, int x, int y, int size, int n, Picture& dst) {
           total += wx[i] * wy[j];
         }
       for (int c = 0; c < 3; ++c)
-        dst.rgb[(static_cast<size_t>(oy) * n + ox) * 3 + c] = static_cast<png_byte>(std::lround(sum[c] / total));
+        dst.rgb[(static_cast<size_t>(oy) * nw + ox) * 3 + c] = static_cast<png_byte>(std::lround(sum[c] / total));
     }
   }
 }
 
+// The picture in the middle of an n by n square, the rest clear.
+std::vector<png_byte> Letterbox(const Picture& pic, int n) {
+  std::vector<png_byte> rgba(static_cast<size_t>(n) * n * 4, 0);
+  const int top = (n - pic.h) / 2;
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      png_byte* px = &rgba[(static_cast<size_t>(top + y) * n + x) * 4];
+      for (int c = 0; c < 3; ++c) px[c] = pic.rgb[(static_cast<size_t>(y) * pic.w + x) * 3 + c];
+      px[3] = 255;
+    }
+  return rgba;
+}
+
 // Written beside OUT and renamed into place, so OUT is whole or absent.
-bool Write(const Picture& pic, const char* out) {
+bool Write(int w, int h, bool alpha, const std::vector<png_byte>& pixels, const char* out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(pic.w);
-  image.height = static_cast<png_uint_32>(pic.h);
-  image.format = PNG_FORMAT_RGB;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   const std::string tmp = std::string(out) + ".tmp";
-  if (!png_image_write_to_file(&image, tmp.c_str(), 0, pic.rgb.data(), 0, nullptr) ||
+  if (!png_image_write_to_file(&image, tmp.c_str(), 0, pixels.data(), 0, nullptr) ||
       std::rename(tmp.c_str(), out) != 0) {
     std::remove(tmp.c_str());
     return Fail("cannot write", out);
   }
   return true;
 }
+
+bool Write(const Picture& pic, const char* out) { return Write(pic.w, pic.h, false, pic.rgb, out); }
 
 bool Number(const char* text, int low, int high, int& out) {
   char* end = nullptr;
@@ -129,12 +147,26 @@ bool Number(const char* text, int low, int high, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 7) {
-    std::fprintf(stderr, "usage: monitor_png IN.png OUT.png [X Y SIZE N]\n");
+  int fit = 0;
+  if (argc == 5 && std::strcmp(argv[1], "--fit") == 0) {
+    if (!Number(argv[2], 16, 1024, fit)) {
+      std::fprintf(stderr, "monitor_png: --fit takes a size from 16 to 1024, not '%s'\n", argv[2]);
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 3 && !(argc == 7 && !fit)) {
+    std::fprintf(stderr, "usage: monitor_png IN.png OUT.png [X Y SIZE N]\n       monitor_png --fit N IN.png OUT.png\n");
     return 2;
   }
   Picture src, monitor;
   if (!Read(argv[1], src) || !ToMonitor(src, monitor, argv[1])) return 1;
+  if (fit) {
+    Picture small;
+    Resample(monitor, 0, 0, kMonitorW, kMonitorH, fit, fit * 3 / 4, small);
+    return Write(fit, fit, true, Letterbox(small, fit), argv[2]) ? 0 : 1;
+  }
   if (argc == 3) return Write(monitor, argv[2]) ? 0 : 1;
   int x, y, size, n;
   if (!Number(argv[3], 0, kMonitorW - 1, x) || !Number(argv[4], 0, kMonitorH - 1, y) ||
@@ -144,6 +176,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   Picture icon;
-  Crop(monitor, x, y, size, n, icon);
+  Resample(monitor, x, y, size, size, n, n, icon);
   return Write(icon, argv[2]) ? 0 : 1;
 }

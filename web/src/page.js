@@ -1,13 +1,17 @@
-// The page around the WebAssembly module: the program list, the screen, the
-// keys, the speaker and the buttons. The module pulls keys and pushes frames
-// and tone changes through the Module.pc89* functions below.
+// The page around the WebAssembly module: the program list and each
+// program's help, the screen, the keys, the speaker, the buttons and the
+// offline copy. The module pulls keys and pushes frames and tone changes
+// through the Module.pc89* functions below.
 'use strict';
 (function () {
   const params = new URLSearchParams(location.search);
-  const programName = params.get('program');
+  const programName = params.get('program') || null;
+  // Only for the waits the help tells of: the module itself checks the option.
+  const speed = Number(params.get('speed')) > 0 ? Number(params.get('speed')) : 1;
 
   // State that tests and curious users can read.
   const pc89 = (window.pc89 = {
+    build: '@VERSION@',
     program: programName,
     exitCode: null,
     tones: [],
@@ -19,26 +23,32 @@
     keyLatencies: [],
     audio: 'off',
     sound: true,
+    offline: false,  // this build is stored for use without a network
   });
 
   const $ = (id) => document.getElementById(id);
 
   // Fetch and compile the module at once, while the rest of the page loads;
-  // a run again reuses the compiled module.
+  // a run again reuses the compiled module. The hash is this build's, so a
+  // module of another build is refused rather than run with this page.
   const wasmUrl = 'pc89.wasm?v=@VERSION@';
   const compiled = (async () => {
-    const response = await fetch(wasmUrl);
+    const response = await fetch(wasmUrl, { integrity: '@SRI:pc89.wasm@' });
     if (!response.ok) throw new Error('cannot load pc89.wasm (' + response.status + ')');
     if (WebAssembly.compileStreaming && (response.headers.get('Content-Type') || '').startsWith('application/wasm'))
       return WebAssembly.compileStreaming(response);
     return WebAssembly.compile(await response.arrayBuffer());
   })();
 
-  function showError(text) {
-    pc89.error = pc89.error ? pc89.error + '\n' + text : text;
+  function setStatus(text, kind) {
     const status = $('status');
     status.textContent = text;
-    status.className = 'error';
+    status.className = kind || '';
+  }
+
+  function showError(text) {
+    pc89.error = pc89.error ? pc89.error + '\n' + text : text;
+    setStatus(text, 'error');
   }
 
   function fail(e) {
@@ -48,67 +58,8 @@
       : msg);
   }
 
-  // ---- keys: KeyboardEvent.code gives the physical key (the scan code),
-  // KeyboardEvent.key the character (to CP437), so any layout types right.
-  const SCAN = {};
-  const row = (codes, first) => codes.split(' ').forEach((c, i) => { SCAN[c] = first + i; });
-  row('Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal', 2);
-  row('KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight', 16);
-  row('KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote Backquote', 30);
-  row('Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash', 43);
-  row('Numpad7 Numpad8 Numpad9 NumpadSubtract Numpad4 Numpad5 Numpad6 NumpadAdd Numpad1 Numpad2 Numpad3 Numpad0 NumpadDecimal', 71);
-  Object.assign(SCAN, { Space: 57, NumpadMultiply: 55, NumpadDivide: 53, IntlBackslash: 86, IntlRo: 115, IntlYen: 125 });
-
-  // Keys that carry no character: [character, scan] plain, with Ctrl, with Shift.
-  const NAMED = {
-    Escape: [[27, 1]], Backspace: [[8, 14], [127, 14]], Tab: [[9, 15], null, [0, 15]], Enter: [[13, 28], [10, 28]],
-    ArrowUp: [[0, 72], [0, 141]], ArrowDown: [[0, 80], [0, 145]], ArrowLeft: [[0, 75], [0, 115]],
-    ArrowRight: [[0, 77], [0, 116]], Home: [[0, 71], [0, 119]], End: [[0, 79], [0, 117]],
-    PageUp: [[0, 73], [0, 132]], PageDown: [[0, 81], [0, 118]], Insert: [[0, 82], [0, 146]], Delete: [[0, 83], [0, 147]],
-    F11: [[0, 133], [0, 137], [0, 135]], F12: [[0, 134], [0, 138], [0, 136]],
-  };
-  for (let i = 1; i <= 10; i++) NAMED['F' + i] = [[0, 58 + i], [0, 93 + i], [0, 83 + i]];
-
-  const CP437_HIGH = 'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0';
-  function cp437(ch) {
-    const u = ch.codePointAt(0);
-    if (u >= 32 && u < 127) return u;
-    const i = CP437_HIGH.indexOf(ch);
-    return i >= 0 ? 128 + i : -1;
-  }
-
-  // 'break', [character, scan], or null for a key the PC would not see.
-  function pcKey(e) {
-    const ctrl = e.ctrlKey && !e.getModifierState('AltGraph');
-    const alt = e.altKey && !e.getModifierState('AltGraph');
-    if (ctrl && (e.code === 'KeyC' || e.key === 'c' || e.key === 'C' || e.code === 'Pause' || e.key === 'Cancel'))
-      return 'break';
-    const named = NAMED[e.key];
-    if (named) {
-      const k = (ctrl && named[1]) || (e.shiftKey && named[2]) || named[0];
-      return k ? k.slice() : null;
-    }
-    if ([...e.key].length !== 1) return null;  // modifiers, dead keys, media keys
-    const scan = SCAN[e.code] || 0;
-    if (alt && !ctrl) {
-      if (/^Digit\d$/.test(e.code)) return [0, 120 + ((+e.code[5] + 9) % 10)];
-      if (e.code === 'Minus') return [0, 130];
-      if (e.code === 'Equal') return [0, 131];
-      return /^Key[A-Z]$/.test(e.code) ? [0, scan] : null;
-    }
-    if (ctrl) {
-      const c = e.key.toUpperCase().charCodeAt(0);
-      return c >= 64 && c <= 95 ? [c - 64, scan] : null;
-    }
-    const ch = cp437(e.key);
-    return ch < 0 ? null : [ch, scan];
-  }
-
-  // For tests: what a key event (or a look-alike object) gives the PC.
-  pc89.keyFor = (e) => pcKey({ key: '', code: '', ctrlKey: false, altKey: false, shiftKey: false,
-    getModifierState: () => false, ...e });
-
-  // The key queue: the module takes one key at a time as the BIOS has room.
+  // ---- keys: the key queue. The module takes one key at a time as the BIOS
+  // has room; each is named (keys.js) and becomes a BIOS pair only then.
   const keys = [];
   let breakPending = false;
   let sleeper = null;
@@ -124,6 +75,42 @@
     wake(false);
   }
 
+  // character | scan << 8, or -1 for a key the PC has not. The names go on the
+  // module's stack for the call (ccall would wait for a sleeping program).
+  const utf8 = new TextEncoder();
+  function mapKey(named) {
+    const m = instance;
+    const top = m.stackSave();
+    try {
+      const put = (text) => {
+        const bytes = utf8.encode(text);
+        const at = m.stackAlloc(bytes.length + 1);
+        m.HEAPU8.set(bytes, at);
+        m.HEAPU8[at + bytes.length] = 0;
+        return at;
+      };
+      return m._pc89_web_key(put(named.name), put(named.physical || ''), named.mods || 0);
+    } finally {
+      m.stackRestore(top);
+    }
+  }
+
+  function typeKey(named, at) {
+    if (!running) return;
+    keys.push({ named, at: at === undefined ? performance.now() : at });
+    wake(true);
+    if (named.name === 'Esc') noteEsc();
+  }
+
+  // For tests: what a key event (or a look-alike object) gives the PC.
+  pc89.keyFor = (e) => {
+    const k = PcKeys.fromEvent({ key: '', code: '', ctrlKey: false, altKey: false, shiftKey: false,
+      getModifierState: () => false, ...e });
+    if (!k || k === 'break') return k;
+    const code = mapKey(k);
+    return code < 0 ? null : [code & 0xFF, code >> 8];
+  };
+
   // Browsers let sound start only after a key or a click. Opening the sound
   // device can take tens of milliseconds, so it waits until the frame that
   // answers the key has been shown.
@@ -137,18 +124,32 @@
   document.addEventListener('keydown', (e) => {
     // Once the program has ended, keys are the page's again (Enter on Run again).
     if (!running || e.metaKey) return;
-    const k = pcKey(e);
+    const k = PcKeys.fromEvent(e);
     if (k) {
       e.preventDefault();
       if (k === 'break') ctrlBreak();
-      else {
-        keys.push({ key: k[0] | (k[1] << 8), at: e.timeStamp });
-        wake(true);
-      }
+      else typeKey(k, e.timeStamp);
     }
     askAudio();
   });
   document.addEventListener('pointerdown', askAudio);
+
+  // Some programs look at the keys only now and then: while Esc waits to be
+  // seen, the page says for how long it may.
+  function noteEsc() {
+    const help = helpFor(programName);
+    if (!help || !help.dataset.esc) return;
+    const s = Number(help.dataset.escWait) / speed;
+    const shown = s >= 10 ? String(Math.round(s)) : String(Math.max(0.1, Math.round(s * 10) / 10));
+    const text = help.dataset.esc.replace('{s}', shown + ' s');
+    // Beside the pad where there is one, so the header keeps its height.
+    if ($('side').hidden) setStatus(text, 'note');
+    else {
+      $('note').textContent = text;
+      $('note').hidden = false;
+      layout();
+    }
+  }
 
   // ---- the screen: the native raster, prescaled by whole pixels into the
   // canvas, which the browser then smooths to its 4:3 place on the page, so
@@ -160,12 +161,31 @@
   let image = null;
   let device = { w: 640, h: 480 };  // the canvas's place in device pixels
 
+  // In portrait the picture takes the whole width and the pad and the help go
+  // under it; in landscape it takes the height and they go beside it.
+  const kGap = 8, kSideMin = 280, kWidest = 1280;
   function layout() {
     const stage = $('stage');
+    if (stage.hidden) return;
     const full = document.fullscreenElement === stage;
-    const availW = full ? window.innerWidth : Math.min(window.innerWidth - 32, 1280);
-    const availH = full ? window.innerHeight : window.innerHeight - stage.getBoundingClientRect().top - 16;
-    const w = Math.max(320, Math.floor(Math.min(availW, availH * 4 / 3)));
+    const vw = full ? stage.clientWidth : document.documentElement.clientWidth;
+    const vh = full ? stage.clientHeight : window.innerHeight;
+    const top = full ? 0 : document.querySelector('header').offsetHeight;
+    const side = $('side');
+    side.hidden = $('pad-box').hidden && $('help').hidden;
+    const landscape = vw > vh;
+    stage.classList.toggle('landscape', landscape);
+    stage.classList.toggle('portrait', !landscape);
+    let w;
+    if (landscape) {
+      const availH = vh - top - 2 * kGap;
+      w = Math.min(vw - 2 * kGap - (side.hidden ? 0 : kSideMin + kGap), availH * 4 / 3, full ? Infinity : kWidest);
+      side.style.maxHeight = availH + 'px';
+    } else {
+      w = Math.min(full ? vw : stage.clientWidth, (vh - top) * 4 / 3);
+      side.style.maxHeight = '';
+    }
+    w = Math.max(160, Math.floor(w));
     const h = Math.round(w * 3 / 4);
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
@@ -279,10 +299,13 @@
           breakPending = false;
           return 0x10000;
         }
-        const k = keys.shift();
-        if (!k) return -1;
-        if (keyShownFrom === null) keyShownFrom = k.at;
-        return k.key;
+        for (let k = keys.shift(); k; k = keys.shift()) {
+          const code = mapKey(k.named);
+          if (code < 0) continue;
+          if (keyShownFrom === null) keyShownFrom = k.at;
+          return code;
+        }
+        return -1;
       },
       pc89Tone(ms, hz, actual) {
         pc89.tones.push([ms, hz]);
@@ -316,14 +339,12 @@
   function ended(code) {
     running = false;
     $('break').disabled = true;
+    $('type').blur();
     pc89.exitCode = code;
-    const status = $('status');
-    if (!pc89.error) {
-      status.textContent = 'ended with exit code ' + code;
-      status.className = '';
-    }
-    $('again').hidden = false;
-    $('again').focus();
+    $('note').hidden = true;
+    if (!pc89.error) setStatus('ended with exit code ' + code);
+    $('again').hidden = $('stage').hidden;
+    if (!$('stage').hidden) $('again').focus();
   }
 
   function run() {
@@ -333,12 +354,12 @@
     keys.length = 0;
     breakPending = false;
     $('again').hidden = true;
-    $('status').textContent = 'running';
-    $('status').className = '';
+    setStatus('running');
     const args = [];
-    const speed = params.get('speed'), seed = params.get('seed');
-    if (speed) args.push('--speed', speed);
+    const speedArg = params.get('speed'), seed = params.get('seed');
+    if (speedArg) args.push('--speed', speedArg);
     if (seed) args.push('--seed', seed);
+    // The name goes last: the module looks it up before it reads any option.
     args.push(programName);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
@@ -347,13 +368,43 @@
     Pc89Module(instance).catch(fail);
   }
 
+  // ---- the menu, and the help beside each program and its picture.
+  function helpFor(name) {
+    const t = name && document.getElementById('help-' + name);
+    return t && t.tagName === 'TEMPLATE' ? t : null;
+  }
+
   function addProgram(name, what) {
     const li = document.createElement('li');
+    const icon = document.createElement('img');
+    icon.src = 'icon-' + encodeURIComponent(name) + '.png';
+    icon.alt = '';
+    icon.width = icon.height = 64;
+    icon.onerror = () => icon.remove();
+    const text = document.createElement('div');
     const a = document.createElement('a');
     a.href = '?program=' + encodeURIComponent(name);
     a.textContent = name;
-    li.append(a, document.createTextNode(what));
+    text.append(a, document.createTextNode(what));
+    const help = helpFor(name);
+    if (help) {
+      const details = document.createElement('details');
+      const summary = document.createElement('summary');
+      summary.textContent = 'How to use it';
+      details.append(summary, help.content.cloneNode(true));
+      text.append(details);
+    }
+    li.append(icon, text);
     $('programs').append(li);
+    // Asked for a program the module does not know: the menu under the message.
+    if (programName) showMenu();
+  }
+
+  function showMenu() {
+    document.title = 'pc89: the programs';
+    $('menu').hidden = false;
+    $('stage').hidden = true;
+    for (const el of document.querySelectorAll('header .tools')) el.hidden = true;
   }
 
   function noFocus(button, action) {
@@ -361,20 +412,45 @@
     button.addEventListener('click', (e) => { action(e); button.blur(); });
   }
 
-  function start() {
-    if (typeof Pc89Module !== 'function') return fail('cannot load pc89.js');
-    noFocus($('sound'), () => { askAudio(); setSound(!soundOn); });
-    setSound(soundOn);
-    if (!programName) {
-      document.title = 'pc89: the programs';
-      $('menu').hidden = false;
-      for (const id of ['break', 'sound', 'full']) $(id).hidden = true;
-      Pc89Module(hooks([])).catch(fail);
-      return;
+  function remembered(key, fallback) {
+    try {
+      const v = localStorage.getItem(key);
+      return v === null ? fallback : v === '1';
+    } catch {
+      return fallback;
     }
+  }
+
+  // A button that shows or hides `box`, remembered for the next visit.
+  function toggle(button, box, key, fallback) {
+    const set = (on) => {
+      box.hidden = !on;
+      button.setAttribute('aria-pressed', String(on));
+      layout();
+    };
+    noFocus(button, () => {
+      const on = box.hidden;
+      set(on);
+      try { localStorage.setItem(key, on ? '1' : '0'); } catch {}
+    });
+    set(remembered(key, fallback));
+  }
+
+  function showProgram() {
     document.title = 'pc89: ' + programName;
     $('title').textContent = programName;
     $('stage').hidden = false;
+    const help = helpFor(programName);
+    if (help) {
+      const heading = document.createElement('h2');
+      heading.textContent = 'How to use ' + programName;
+      $('help').replaceChildren(heading, help.content.cloneNode(true));
+      PcKeys.buildPad($('pad'), help.dataset.pad, help.dataset.hints, typeKey);
+    }
+    const touch = window.matchMedia && matchMedia('(pointer: coarse)').matches;
+    toggle($('keys'), $('pad-box'), 'pc89.keys', touch);
+    toggle($('help-button'), $('help'), 'pc89.help', true);
+    PcKeys.softKeyboard($('soft'), $('type'), typeKey);
     noFocus($('break'), ctrlBreak);
     noFocus($('full'), () => {
       if (document.fullscreenElement) document.exitFullscreen();
@@ -383,7 +459,56 @@
     $('again').addEventListener('click', () => { $('again').blur(); run(); });
     document.addEventListener('fullscreenchange', layout);
     window.addEventListener('resize', layout);
+    if (window.ResizeObserver) {
+      const watch = new ResizeObserver(() => layout());
+      watch.observe($('stage'));
+      watch.observe(document.querySelector('header'));
+    }
     layout();
+  }
+
+  // ---- the offline copy: a service worker keeps this build's files.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    const workers = navigator.serviceWorker;
+    workers.register('sw.js').catch((e) => console.warn('no offline copy:', e));
+    // Stored when the worker in control holds this build (it takes control
+    // only once it holds all of it).
+    workers.addEventListener('message', (e) => {
+      pc89.offline = !!e.data && e.data.build === pc89.build;
+      $('offline-note').hidden = !pc89.offline;
+    });
+    const ask = () => { if (workers.controller) workers.controller.postMessage('build?'); };
+    workers.addEventListener('controllerchange', ask);
+    ask();
+  }
+
+  // Where the browser offers to install the page, the menu has a button for it.
+  let installPrompt = null;
+  window.addEventListener('beforeinstallprompt', (e) => {
+    e.preventDefault();
+    installPrompt = e;
+    $('install').hidden = false;
+  });
+
+  function start() {
+    keepOffline();
+    // Opened from the home screen already: no need to say how to put it there.
+    if (window.matchMedia && matchMedia('(display-mode: standalone)').matches) $('install-note').hidden = true;
+    $('install').addEventListener('click', () => {
+      $('install').hidden = true;
+      if (installPrompt) installPrompt.prompt();
+      installPrompt = null;
+    });
+    if (typeof Pc89Module !== 'function') return fail('cannot load pc89.js');
+    noFocus($('sound'), () => { askAudio(); setSound(!soundOn); });
+    setSound(soundOn);
+    if (!programName) {
+      showMenu();
+      Pc89Module(hooks([])).catch(fail);
+      return;
+    }
+    showProgram();
     run();
   }
 

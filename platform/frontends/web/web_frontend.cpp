@@ -6,10 +6,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/frontends/web/web_keys.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
 
-// The page's side (web/src/pc89-page.js) gives these as Module.pc89*. The
+// The page's side (web/src/page.js) gives these as Module.pc89*. The
 // calls only go this way, so the page never needs a pointer into the
 // running front-end.
 // A frame as RGBA bytes, row by row.
@@ -26,6 +27,13 @@ EM_JS(double, pc89_js_time_of_day_ms, (), {
 // when `wake_on_key`. The only place where the program's stack is unwound.
 EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key),
       { Asyncify.handleSleep(function(wakeUp) { Module.pc89Sleep(ms, wake_on_key, wakeUp); }); });
+
+// What a key the page has seen gives the PC: character | scan << 8, or -1
+// for none (see web_keys.h). The page calls it for its pad and the keyboard.
+extern "C" EMSCRIPTEN_KEEPALIVE int pc89_web_key(const char* name, const char* physical, int modifiers) {
+  pc89::Key k;
+  return pc89::WebKey(name, physical, modifiers, k) ? k.ch | k.scan << 8 : -1;
+}
 
 namespace pc89 {
 

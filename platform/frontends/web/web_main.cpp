@@ -1,6 +1,7 @@
 // The browser module's entry. With no arguments it lists the programs for
 // the page's menu; otherwise it takes the launcher's options and a program
-// name, runs it, and tells the page how it ended.
+// name, runs it, and tells the page how it ended. An unknown name lists the
+// programs too, so the page can offer them.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -19,22 +20,28 @@ namespace {
 
 int Run(int argc, char** argv) {
   using namespace pc89;
-  if (argc < 2) {
+  auto list = [] {
     size_t n = 0;
     const ProgramEntry* all = Programs(n);
     for (size_t i = 0; i < n; ++i) pc89_js_program(all[i].name, all[i].what);
+  };
+  if (argc < 2) {
+    list();
     return 0;
+  }
+  // The page puts the program's name last, as it came in the address: it is
+  // looked up before anything parses it, so it can only ever name a program.
+  const ProgramEntry* program = FindProgram(argv[argc - 1]);
+  if (!program) {
+    std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", argv[argc - 1]);
+    list();
+    return 2;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   ParsedCommand cmd;
   std::string error;
   if (!ParseCommandLine(args, cmd, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return 2;
-  }
-  const ProgramEntry* program = FindProgram(cmd.program);
-  if (!program) {
-    std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", cmd.program.c_str());
     return 2;
   }
   return RunProgram(program->main, cmd.options);
