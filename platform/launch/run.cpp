@@ -38,8 +38,6 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     main();
   } catch (const ProgramExit& e) {
     code = e.code;
-  } catch (const RunStopped&) {
-    code = 124;
   } catch (const std::exception& e) {
     frontend->Abort(m);
     SetCurrent(nullptr);

@@ -89,7 +89,7 @@ bool KeyboardService(Machine& m, Registers& r) {
   Key k;
   switch (r.AH) {
     case 0x00:
-      while (!m.keyboard.HasKey() && !m.break_pending) m.Wait(kForever, WaitKind::kKey);
+      while (!m.keyboard.HasKey() && !m.interrupted()) m.Wait(kForever, WaitKind::kKey);
       k = m.keyboard.Take();
       r.AL = k.ch;
       r.AH = k.scan;
@@ -98,7 +98,7 @@ bool KeyboardService(Machine& m, Registers& r) {
       m.Poll(PollKind::kKeyboard);
       if (!m.keyboard.Peek(k)) {
         // A loop that does nothing but poll sleeps here instead of spinning.
-        if (m.activity == m.last_empty_poll_activity && !m.break_pending) {
+        if (m.activity == m.last_empty_poll_activity && !m.interrupted()) {
           m.Wait(m.clock.Now() + kIdlePollUs, WaitKind::kPoll);
         }
         m.last_empty_poll_activity = m.activity;

@@ -10,7 +10,6 @@
 #include "platform/frontends/headless/png.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
-#include "platform/runtime/session.h"
 #include "platform/sound/wav_recorder.h"
 
 namespace pc89 {
@@ -92,24 +91,24 @@ class HeadlessFrontend final : public Frontend {
     const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
     for (;;) {
       Process(m, kind != WaitKind::kPace);
-      if (m.break_pending) return;
+      if (m.interrupted()) return;
       if (wants_key && m.keyboard.HasKey()) return;
       const int64_t now = m.clock.Now();
       if (now >= deadline) return;
       // Waiting for a key that will never come.
-      if (wants_key && next_ >= script_.size()) throw RunStopped{};
+      if (wants_key && next_ >= script_.size()) return m.RequestStop(StopRequest::ScriptDone());
       const int64_t target = std::min(deadline, NextEventTime(m));
-      if (target == kForever) throw RunStopped{};
+      if (target == kForever) return m.RequestStop(StopRequest::ScriptDone());
       if (target > max_us_) {
         m.clock.AdvanceTo(max_us_);
-        throw RunStopped{};
+        return m.RequestStop(StopRequest::TimeLimit());
       }
       m.clock.AdvanceTo(target);
     }
   }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (m.clock.Now() > max_us_) throw RunStopped{};
+    if (m.clock.Now() > max_us_) return m.RequestStop(StopRequest::TimeLimit());
     // Keys and Ctrl-Break also arrive while the program works (so a break
     // ends a long drawing); snapshots wait for a wait of the program.
     Process(m, kind == PollKind::kKeyboard);

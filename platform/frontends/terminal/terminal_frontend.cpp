@@ -22,7 +22,6 @@
 #include "platform/machine/keymap.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
-#include "platform/runtime/session.h"
 #include "platform/sound/speaker_output.h"
 #include "platform/sound/wav_recorder.h"
 
@@ -124,7 +123,6 @@ class TerminalFrontend final : public Frontend {
   }
 
   int Finish(Machine& m, int exit_code) override {
-    finishing_ = true;
     m.speaker.SetListener(nullptr);
     output_.reset();
     std::string error;
@@ -139,7 +137,6 @@ class TerminalFrontend final : public Frontend {
   }
 
   void Abort(Machine& m) override {
-    finishing_ = true;
     m.speaker.SetListener(nullptr);
     output_.reset();
     Restore(m, true);
@@ -155,7 +152,7 @@ class TerminalFrontend final : public Frontend {
     for (;;) {
       const int64_t now = HostNowUs();
       Pump(m, now, idle, polled ? fds : nullptr);
-      if (m.break_pending || (wants_key && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
+      if (m.interrupted() || (wants_key && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
       const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
       polled = Sleep(std::min(due, NextTimer(now)), fds);
     }
@@ -165,7 +162,7 @@ class TerminalFrontend final : public Frontend {
   }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (tty_guard::TerminatingSignal() && !finishing_) throw ProgramExit{128 + tty_guard::TerminatingSignal()};
+    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
     const int64_t now = HostNowUs();
     const int64_t every = kind == PollKind::kKeyboard ? kKeyboardCheckUs : kWorkCheckUs;
     if (now - last_check_ < every && now < next_frame_) return;
@@ -190,8 +187,8 @@ class TerminalFrontend final : public Frontend {
     std::vector<TermInput> inputs;
     decoder_.Expire(now, inputs);
     Deliver(m, inputs);
-    if (tty_guard::TerminatingSignal() && !finishing_) throw ProgramExit{128 + tty_guard::TerminatingSignal()};
-    if (hung_up_ && !finishing_) throw ProgramExit{128 + SIGHUP};
+    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (hung_up_) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
     if (idle || now >= next_frame_) Redraw(m, now, false);
   }
 
@@ -420,7 +417,6 @@ class TerminalFrontend final : public Frontend {
   int64_t next_frame_ = 0, next_pixel_frame_ = 0;
   bool redraw_pending_ = false;
   bool force_ = false;
-  bool finishing_ = false;
   bool hung_up_ = false;
   uint64_t vram_seen_ = ~0ull, video_seen_ = ~0ull;
   bool blinking_ = false, blink_on_seen_ = true;
