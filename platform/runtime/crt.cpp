@@ -16,7 +16,7 @@ Machine& M() { return Current().machine; }
 CrtState& C() { return Current().crt; }
 
 // The window as the current mode can show it: graphics has 40 columns.
-int RightEdge() { return M().video.graphics() ? std::min(C().win_right, 39) : C().win_right; }
+int RightEdge() { return std::min(C().win_right, M().video.text_cols() - 1); }
 
 void ScrollWindowUp() {
   const CrtState& c = C();

@@ -291,9 +291,9 @@ class TerminalFrontend final : public Frontend {
     ShowNotice();
     CursorState cursor;
     if (!v.graphics()) {
-      blinking_ = AnyBlinking(m.memory.Vram(), v.blink_enabled());
+      blinking_ = v.any_blinking();
       TextCells(m.memory.Vram(), v.blink_enabled(), blink_on, cells_.data());
-      cursor.visible = !(v.cursor_start() & 0x20) && v.cursor_col() < kTextCols && v.cursor_row() < kTextRows;
+      cursor.visible = v.cursor_visible();
       cursor.col = v.cursor_col();
       cursor.row = v.cursor_row();
       cursor.block = (v.cursor_end() & 7) - (v.cursor_start() & 7) >= 3;
