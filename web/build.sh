@@ -39,7 +39,7 @@ cmake --build "$out/wasm" --target pc89_web -j "$jobs" -- --no-print-directory |
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root"/web/src/* "$dist/"
-cp "$out/wasm/platform/frontends/web/pc89.js" "$out/wasm/platform/frontends/web/pc89.wasm" "$dist/"
+cp "$out/wasm/tools/pc89/pc89.js" "$out/wasm/tools/pc89/pc89.wasm" "$dist/"
 # A new build is never mixed with a cached old one.
 version=$(cat "$dist/pc89.js" "$dist/pc89.wasm" "$dist/page.js" | sha1sum | cut -c1-10)
 sed -i "s/@VERSION@/$version/g" "$dist/index.html" "$dist/page.js"

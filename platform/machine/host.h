@@ -48,6 +48,9 @@ enum class WaitKind {
   kPace,   // real time catching up with the cost of work; not a wait of the program
 };
 
+// Whether a wait of `kind` ends as soon as a key is waiting.
+constexpr bool WantsKey(WaitKind kind) { return kind == WaitKind::kKey || kind == WaitKind::kPoll; }
+
 enum class PollKind {
   kWork,      // work was done; time moved
   kKeyboard,  // the program looked at the keyboard

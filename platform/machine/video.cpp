@@ -58,7 +58,7 @@ void Video::SetCursorShape(uint8_t start, uint8_t end) {
 }
 
 void Video::SetMarker(const TurtleMarker& m) {
-  if (m.visible == marker_.visible && m.x == marker_.x && m.y == marker_.y && m.heading == marker_.heading) return;
+  if (m == marker_) return;
   marker_ = m;
   ++generation_;
 }

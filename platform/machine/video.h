@@ -44,6 +44,7 @@ struct TurtleMarker {
   bool visible = false;
   double x = 0, y = 0;  // screen pixel, fractional
   int heading = 0;      // degrees, 0 up, clockwise
+  bool operator==(const TurtleMarker&) const = default;
 };
 
 class Video {
