@@ -33,13 +33,8 @@ std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions
   return nullptr;
 }
 
-LiveOptions LiveOptionsOf(const RunOptions& options) {
-  LiveOptions live;
-  live.title = options.program;
-  live.speed = options.speed;
-  live.mute = options.mute;
-  live.wav = options.wav;
-  return live;
+LiveOptions LiveOptionsOf(const RunOptions& o) {
+  return {.title = o.program, .speed = o.speed, .mute = o.mute, .wav = o.wav};
 }
 
 }  // namespace pc89

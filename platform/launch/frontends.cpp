@@ -13,15 +13,13 @@ namespace pc89 {
 namespace {
 
 HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
-  HeadlessOptions h;
-  h.keys = o.keys;
-  h.max_time = o.max_time;
-  h.screen_text = o.screen_text;
-  h.screen_attrs = o.screen_attrs;
-  h.screen_png = o.screen_png;
-  h.sound_log = o.sound_log;
-  h.wav = o.wav;
-  return h;
+  return {.keys = o.keys,
+          .max_time = o.max_time,
+          .screen_text = o.screen_text,
+          .screen_attrs = o.screen_attrs,
+          .screen_png = o.screen_png,
+          .sound_log = o.sound_log,
+          .wav = o.wav};
 }
 
 const FrontendChoice kChoices[] = {

@@ -51,6 +51,13 @@ struct Option {
   const char* help;   // its lines in --help, or null
 };
 
+// The take of an option whose value is kept as it is.
+template <std::string RunOptions::*field>
+bool Keep(ParsedCommand& c, const std::string& value, std::string&) {
+  c.options.*field = value;
+  return true;
+}
+
 const Option kOptions[] = {
     {"--frontend", nullptr, Option::kValue, false,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
@@ -81,10 +88,10 @@ const Option kOptions[] = {
      [](ParsedCommand& c, const std::string&, std::string&) { return c.options.mute = true; },
      "--mute                no sound"},
     {"--wav", nullptr, Option::kFile, false,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.wav = v, true; },
+     Keep<&RunOptions::wav>,
      "--wav FILE            record the speaker to a WAV file"},
     {"--keys", nullptr, Option::kValue, true,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.keys = v, true; },
+     Keep<&RunOptions::keys>,
      "--keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
      "                        <snap NAME> ... (see README)"},
     {"--max-time", nullptr, Option::kValue, true,
@@ -95,16 +102,16 @@ const Option kOptions[] = {
      },
      "--max-time S          headless: stop after S seconds of emulated time (3600)"},
     {"--screen-text", nullptr, Option::kFile, true,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.screen_text = v, true; },
+     Keep<&RunOptions::screen_text>,
      "--screen-text FILE    headless: the last screen as text"},
     {"--screen-attrs", nullptr, Option::kFile, true,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.screen_attrs = v, true; },
+     Keep<&RunOptions::screen_attrs>,
      "--screen-attrs FILE   headless: the last screen's attributes in hex"},
     {"--screen-png", nullptr, Option::kFile, true,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.screen_png = v, true; },
+     Keep<&RunOptions::screen_png>,
      "--screen-png FILE     headless: the last frame as PNG"},
     {"--sound-log", nullptr, Option::kFile, true,
-     [](ParsedCommand& c, const std::string& v, std::string&) { return c.options.sound_log = v, true; },
+     Keep<&RunOptions::sound_log>,
      "--sound-log FILE      headless: one line per speaker change: ms hertz"},
     {"--list", nullptr, Option::kNothing, false,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.list = true; },
