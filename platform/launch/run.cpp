@@ -20,7 +20,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::kBadCommandLine;
+    return exit_status::kRefused;
   }
   auto session = std::make_unique<Session>();
   session->fixed_seed = options.seed;
@@ -28,7 +28,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   m.host = frontend.get();
   if (!frontend->Start(m, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::kBadCommandLine;
+    return exit_status::kRefused;
   }
   SetCurrent(session.get());
   int code = 0;
@@ -57,14 +57,14 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
       return 0;
     }
     std::fprintf(stderr, "%s: takes no arguments; for options run: pc89 [OPTIONS] %s\n", name, name);
-    return exit_status::kBadCommandLine;
+    return exit_status::kRefused;
   }
   RunOptions options;
   options.program = name;
   if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
     if (!IsFrontendName(f)) {
       std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose %s\n", name, f, FrontendNames().c_str());
-      return exit_status::kBadCommandLine;
+      return exit_status::kRefused;
     }
     options.frontend = f;
   }

@@ -12,7 +12,8 @@ class Machine;
 // own codes (0, 106 ...) pass through as they are.
 namespace exit_status {
 inline constexpr int kOutputFailed = 1;    // an output file could not be written
-inline constexpr int kBadCommandLine = 2;  // refused before the program started
+inline constexpr int kRefused = 2;         // refused before the program started: a bad command
+                                           // line, a front-end that cannot run here
 inline constexpr int kPlatformFault = 70;  // the platform itself failed (reported on stderr)
 inline constexpr int kRanOut = 124;        // headless: the script ran out, or --max-time passed
 inline constexpr int kSignalBase = 128;    // 128 + N: ended by fatal signal N
