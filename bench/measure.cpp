@@ -1,7 +1,7 @@
 // Whole-process figures of pc89, each beside its yardstick, measured in the
 // same run: start-up, CPU while waiting, peak memory, bytes written to the
-// terminal, headless speed. Figures whose front-end or program has not
-// landed yet are skipped with a line saying so.
+// terminal, headless speed. Figures of a front-end that cannot run here (no
+// pseudo-terminal, no X display) are skipped with a line saying why.
 //
 // usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH]
 //                     [--sdl-yardstick PATH] [--window SECONDS] [--runs N]
@@ -261,9 +261,9 @@ struct Config {
   int runs = 15;
 };
 
-// The terminal front-end exists when pc89 runs marquee on a pty for a moment
-// without refusing.
-bool TerminalLanded(const Config& c, std::string& why) {
+// The terminal front-end runs here when pc89 runs marquee on a pty for a
+// moment without refusing.
+bool TerminalRuns(const Config& c, std::string& why) {
   PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "marquee"});
   const std::string out = p.ReadUntil(NowUs() + 1'500'000);
   if (p.Exited() && p.status() != 0) {
@@ -274,12 +274,6 @@ bool TerminalLanded(const Config& c, std::string& why) {
   }
   p.Stop();
   return true;
-}
-
-// Programs that are still placeholders print a line and end with 1.
-bool ProgramLanded(const Config& c, const std::string& program) {
-  const Finished f = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "1", program});
-  return f.status != 1;
 }
 
 // ---- The figures ----
@@ -306,28 +300,24 @@ void Headless(const Config& c) {
          "/bin/echo: " + Fmt("%.1f MB", static_cast<double>(echo_mem.maxrss_kb) / 1024) + "; target < 10 MB", true,
          hour.maxrss_kb < 10 * 1024);
 
-  if (!ProgramLanded(c, "turtle_demos")) {
-    Skip("rat steps per real second", "turtle_demos has not landed yet");
-  } else {
-    // Ten minutes of the rat (menu option 3), then Enter and option 4. Its
-    // forward steps are counted by their 20 Hz click in the sound log.
-    const std::string log = "/tmp/pc89-measure-rat-" + std::to_string(getpid()) + ".log";
-    const double rat_s = 600;
-    const Finished rat = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "3600", "--sound-log", log, "--keys",
-                                   "3<Enter><wait " + Fmt("%.0f", rat_s) + "><Enter>4<Enter>", "turtle_demos"});
-    std::ifstream in(log);
-    std::string line;
-    long clicks = 0;
-    while (std::getline(in, line))
-      if (line.size() > 3 && line.compare(line.size() - 3, 3, " 20") == 0) ++clicks;
-    std::remove(log.c_str());
-    const double wall_s = rat.wall_ms / 1000;
-    Report("rat steps per real second (forward steps)", Fmt("%.0f", static_cast<double>(clicks) / wall_s),
-           std::to_string(clicks) + " steps in " + Fmt("%.0f emulated s, ", rat_s) + Fmt("%.3f s real", wall_s), false,
-           true);
-    Report("  emulated seconds per real second (rat)", Fmt("%.0f", rat_s / wall_s),
-           rat.status == 0 ? "" : "(turtle_demos ended with " + std::to_string(rat.status) + ")", false, true);
-  }
+  // Ten minutes of the rat (menu option 3), then Enter and option 4. Its
+  // forward steps are counted by their 20 Hz click in the sound log.
+  const std::string log = "/tmp/pc89-measure-rat-" + std::to_string(getpid()) + ".log";
+  const double rat_s = 600;
+  const Finished rat = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "3600", "--sound-log", log, "--keys",
+                                 "3<Enter><wait " + Fmt("%.0f", rat_s) + "><Enter>4<Enter>", "turtle_demos"});
+  std::ifstream in(log);
+  std::string line;
+  long clicks = 0;
+  while (std::getline(in, line))
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, " 20") == 0) ++clicks;
+  std::remove(log.c_str());
+  const double wall_s = rat.wall_ms / 1000;
+  Report("rat steps per real second (forward steps)", Fmt("%.0f", static_cast<double>(clicks) / wall_s),
+         std::to_string(clicks) + " steps in " + Fmt("%.0f emulated s, ", rat_s) + Fmt("%.3f s real", wall_s), false,
+         true);
+  Report("  emulated seconds per real second (rat)", Fmt("%.0f", rat_s / wall_s),
+         rat.status == 0 ? "" : "(turtle_demos ended with " + std::to_string(rat.status) + ")", false, true);
 }
 
 // What plain ncurses writes for the marquee's first screen, one step (two
@@ -374,18 +364,8 @@ void BringTo(PtyChild& p, const std::vector<std::string>& keys) {
   }
 }
 
-void Terminal(const Config& c) {
-  std::printf("terminal (pty 80x25, TERM=xterm-256color, COLORTERM=truecolor)\n");
-  std::string why;
-  if (!TerminalLanded(c, why)) {
-    std::printf("  (pc89 said: %s)\n", why.c_str());
-    for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
-                          "peak memory with the sound device",
-                          "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
-      Skip(f, "the terminal front-end has not landed yet");
-    return;
-  }
-  // Start-up: first byte on the pty, beside /bin/echo in the same harness.
+// Start-up: the first byte on the pty, beside /bin/echo in the same harness.
+void TerminalStartUp(const Config& c) {
   std::vector<double> pc, echo;
   for (int i = 0; i < c.runs; ++i) {
     {
@@ -403,17 +383,16 @@ void Terminal(const Config& c) {
   const double ratio = Median(pc) / Median(echo);
   Report("start-up to the first byte (marquee)", Fmt("%.2f ms", Median(pc)),
          "/bin/echo: " + Fmt("%.2f ms", Median(echo)) + Fmt(" (%.2fx; target <= 1.5x)", ratio), true, ratio <= 1.5);
+}
 
-  // Every kind of wait, beside cat waiting for input on a pty.
+// Every kind of wait, beside cat waiting for input on a pty; then the peak
+// memory of all those runs.
+void TerminalWaits(const Config& c) {
   PtyChild cat({"cat"});
   cat.ReadUntil(NowUs() + 300'000);
   long peak_kb = 0;
   std::string peak_of;
   for (const WaitCase& w : WaitCases()) {
-    if (!ProgramLanded(c, w.program)) {
-      Skip(w.figure, std::string(w.program) + " has not landed yet");
-      continue;
-    }
     Args args = {c.pc89, "--frontend", "terminal", "--mute"};
     args.insert(args.end(), w.options.begin(), w.options.end());
     args.push_back(w.program);
@@ -440,18 +419,21 @@ void Terminal(const Config& c) {
   Report("peak memory, terminal (muted; largest: " + peak_of + ")",
          Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
          Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
-  if (!ProgramLanded(c, "byte_editor")) {
-    Skip("peak memory with the sound device", "byte_editor has not landed yet");
-  } else {
-    // The bit editor's F10 ends in a bell: the sound device opens for it.
-    PtyChild p({c.pc89, "--frontend", "terminal", "byte_editor"}, {"SDL_AUDIODRIVER=dummy"});
-    BringTo(p, {"B800\r", "0\r", "2\r", "M", "\r", "S", "\x1b[21~"});
-    p.ReadUntil(NowUs() + 1'000'000);
-    const long kb = p.Stop();
-    Report("peak memory with the sound device (byte_editor's bell)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
-           "SDL's dummy audio driver; target < 25 MB", true, kb < 25 * 1024);
-  }
+}
 
+// The bit editor's F10 ends in a bell: the sound device opens for it.
+void TerminalWithSound(const Config& c) {
+  PtyChild p({c.pc89, "--frontend", "terminal", "byte_editor"}, {"SDL_AUDIODRIVER=dummy"});
+  BringTo(p, {"B800\r", "0\r", "2\r", "M", "\r", "S", "\x1b[21~"});
+  p.ReadUntil(NowUs() + 1'000'000);
+  const long kb = p.Stop();
+  Report("peak memory with the sound device (byte_editor's bell)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
+         "SDL's dummy audio driver; target < 25 MB", true, kb < 25 * 1024);
+}
+
+// Bytes written: the marquee's first screen and its steps, and one echoed
+// key of the memory viewer's prompt, each beside plain ncurses.
+void TerminalBytes(const Config& c) {
   long nc_first = -1, nc_step = -1, nc_echo = -1;
   NcursesBytes(c, nc_first, nc_step, nc_echo);
   {
@@ -470,18 +452,30 @@ void Terminal(const Config& c) {
            true, per_step < 750);
     p.Stop();
   }
-  if (!ProgramLanded(c, "memory_viewer")) {
-    Skip("bytes of one echoed key", "memory_viewer has not landed yet");
-  } else {
-    // The segment prompt's line input echoes the key.
-    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"});
-    BringTo(p, {});
-    p.Send("A");
-    const std::string echoed = p.ReadUntil(NowUs() + 1'000'000, 200'000);
-    Report("bytes of one echoed key (memory_viewer)", std::to_string(echoed.size()) + " B",
-           nc_echo >= 0 ? "ncurses: " + std::to_string(nc_echo) + " B" : "", false, true);
-    p.Stop();
+  PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"});
+  BringTo(p, {});
+  p.Send("A");
+  const std::string echoed = p.ReadUntil(NowUs() + 1'000'000, 200'000);
+  Report("bytes of one echoed key (memory_viewer)", std::to_string(echoed.size()) + " B",
+         nc_echo >= 0 ? "ncurses: " + std::to_string(nc_echo) + " B" : "", false, true);
+  p.Stop();
+}
+
+void Terminal(const Config& c) {
+  std::printf("terminal (pty 80x25, TERM=xterm-256color, COLORTERM=truecolor)\n");
+  std::string why;
+  if (!TerminalRuns(c, why)) {
+    std::printf("  (pc89 said: %s)\n", why.c_str());
+    for (const char* f : {"start-up to the first byte", "CPU while waiting (every kind)", "peak memory, terminal",
+                          "peak memory with the sound device",
+                          "bytes of the first full screen", "bytes of one marquee step", "bytes of one echoed key"})
+      Skip(f, "the terminal front-end does not run here");
+    return;
   }
+  TerminalStartUp(c);
+  TerminalWaits(c);
+  TerminalWithSound(c);
+  TerminalBytes(c);
 }
 
 // ---- The window, on an X display (Xvfb when there is none) ----
@@ -615,7 +609,7 @@ void WindowFigures(const Config& c) {
       std::string why = probe.Output();
       why = why.substr(0, why.find('\n'));
       std::printf("  (pc89 said: %s)\n", why.c_str());
-      for (const char* f : figures) Skip(f, "the window front-end has not landed yet");
+      for (const char* f : figures) Skip(f, "the window front-end does not run here");
       return;
     }
   }

@@ -34,7 +34,7 @@ class FuzzHost final : public Host {
 
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
     Feed(m);
-    if (kind == WaitKind::kKey && !m.keyboard.HasKey() && !m.break_pending) throw RunStopped{};
+    if (kind == WaitKind::kKey && !m.keyboard.HasKey() && !m.break_pending) return m.RequestStop(StopRequest::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine& m, PollKind kind) override {
@@ -121,9 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     // Operations that read nothing cannot run forever.
     for (size_t step = 0; step < 256; ++step) RunOp(ops[step % nops], ops[(step + 1) % nops]);
-  } catch (const RunStopped&) {
   } catch (const ProgramExit& e) {
-    Check(e.code == 106 || e.code == 255);
+    Check(e.code == 106 || e.code == exit_status::kBreak || e.code == exit_status::kRanOut);
   }
   const Video& v = m.video;
   Check(v.cursor_col() >= 0 && v.cursor_col() < kTextCols && v.cursor_row() >= 0 && v.cursor_row() < kTextRows);

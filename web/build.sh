@@ -39,7 +39,7 @@ cmake --build "$out/wasm" --target pc89_web -j "$jobs" -- --no-print-directory |
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root"/web/src/* "$dist/"
-cp "$out/wasm/platform/frontends/web/pc89.js" "$out/wasm/platform/frontends/web/pc89.wasm" "$dist/"
+cp "$out/wasm/tools/pc89/pc89.js" "$out/wasm/tools/pc89/pc89.wasm" "$dist/"
 # The build's name and each file's hash go into the files that load it, so a
 # new build is never mixed with a cached or stored old one.
 node "$root/web/stamp.js" "$dist"

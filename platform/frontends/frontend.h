@@ -1,15 +1,25 @@
 // A front-end runs one program's machine on the host: it is the machine's
-// Host (waits, input, frames) and it starts and ends the run.
+// Host (waits, input, frames) and it starts and ends the run. What every
+// front-end does alike lives below them (the host clock, the screen watch,
+// the speaker's outputs) or here (the shape of a wait); each front-end only
+// reads its host's input and shows its output.
 #pragma once
-#include <memory>
+#include <cstdint>
 #include <string>
 
-#include "platform/launch/options.h"
 #include "platform/machine/host.h"
 
 namespace pc89 {
 
 class Machine;
+
+// What a front-end that runs in real time is given by the launcher.
+struct LiveOptions {
+  std::string title;  // the program's name, for a window's title
+  double speed = 1.0; // emulated time runs this many times as fast
+  bool mute = false;  // no sound device
+  std::string wav;    // record the speaker to this WAV file
+};
 
 class Frontend : public Host {
  public:
@@ -21,12 +31,22 @@ class Frontend : public Host {
   virtual int Finish(Machine& m, int exit_code) = 0;
   // The program ended with a failure of the platform (already reported);
   // restore the host as quickly as possible.
-  virtual void Abort(Machine& m) { Finish(m, 1); }
-};
+  virtual void Abort(Machine& m) { Finish(m, exit_status::kPlatformFault); }
 
-// The front-ends this build has. `name` is "terminal", "window" or "headless".
-std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions& options, std::string& error);
-// terminal when started from one, else window where there is a display.
-std::string DefaultFrontend();
+  // Every front-end's wait: take in the host's input (and show what
+  // changed), end once the wait is over, else sleep the host's way.
+  void Wait(Machine& m, int64_t deadline, WaitKind kind) final;
+
+ protected:
+  // One turn of a wait: keys, signals and events in, the frame out when due.
+  // `first`: the wait's first turn.
+  virtual void TakeInput(Machine& m, WaitKind kind, bool first) = 0;
+  // Sleeps until the host has something, the front-end's next timer or
+  // emulated time `deadline`. False ends the wait at once (the front-end
+  // has asked the run to stop, or gives the program its turn).
+  virtual bool Sleep(Machine& m, int64_t deadline, WaitKind kind) = 0;
+  // The wait is over.
+  virtual void WaitEnded(Machine&, WaitKind) {}
+};
 
 }  // namespace pc89

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+
+#include "platform/launch/frontend_choice.h"
 
 namespace pc89 {
 
@@ -34,27 +37,127 @@ bool ParseSeed(const std::string& s, uint32_t& out) {
 
 }  // namespace
 
+namespace {
+
+// One option of the command line; adding an option is adding a row.
+struct Option {
+  const char* name;
+  const char* alias;  // a short spelling, or null
+  enum Takes { kNothing, kValue, kFile } takes;
+  bool headless;      // only for the headless front-end, which it then chooses
+  // Takes the option's value into the command; false, with a message, when
+  // the value will not do.
+  bool (*take)(ParsedCommand& c, const std::string& value, std::string& error);
+  const char* help;   // its lines in --help, or null
+};
+
+// The take of an option whose value is kept as it is.
+template <std::string RunOptions::*field>
+bool Keep(ParsedCommand& c, const std::string& value, std::string&) {
+  c.options.*field = value;
+  return true;
+}
+
+const Option kOptions[] = {
+    {"--frontend", nullptr, Option::kValue, false,
+     [](ParsedCommand& c, const std::string& v, std::string& e) {
+       if (!IsFrontendName(v)) return e = "unknown front-end '" + v + "': choose " + FrontendNames(), false;
+       c.options.frontend = v;
+       return true;
+     },
+     "--frontend terminal|window|headless   where to run it (default: terminal when\n"
+     "                        started from one, else a window; headless when a headless\n"
+     "                        option below is given)"},
+    {"--speed", nullptr, Option::kValue, false,
+     [](ParsedCommand& c, const std::string& v, std::string& e) {
+       // Bounded so that scaled time always fits the clock's 64-bit microseconds.
+       if (!ParseDouble(v, c.options.speed) || c.options.speed < kMinSpeed || c.options.speed > kMaxSpeed)
+         return e = "--speed takes a number from 0.000001 to 1000000, not '" + v + "'", false;
+       return true;
+     },
+     "--speed X             emulated time runs X times as fast (default 1)"},
+    {"--seed", nullptr, Option::kValue, false,
+     [](ParsedCommand& c, const std::string& v, std::string& e) {
+       uint32_t seed = 0;
+       if (!ParseSeed(v, seed)) return e = "--seed takes a whole number from 0 to 4294967295, not '" + v + "'", false;
+       c.options.seed = seed;
+       return true;
+     },
+     "--seed N              the seed Randomize takes instead of the clock"},
+    {"--mute", nullptr, Option::kNothing, false,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.options.mute = true; },
+     "--mute                no sound"},
+    {"--wav", nullptr, Option::kFile, false,
+     Keep<&RunOptions::wav>,
+     "--wav FILE            record the speaker to a WAV file"},
+    {"--keys", nullptr, Option::kValue, true,
+     Keep<&RunOptions::keys>,
+     "--keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
+     "                        <snap NAME> ... (see man pc89)"},
+    {"--max-time", nullptr, Option::kValue, true,
+     [](ParsedCommand& c, const std::string& v, std::string& e) {
+       if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
+         return e = "--max-time takes a number of seconds above 0, not '" + v + "'", false;
+       return true;
+     },
+     "--max-time S          headless: stop after S seconds of emulated time (3600)"},
+    {"--screen-text", nullptr, Option::kFile, true,
+     Keep<&RunOptions::screen_text>,
+     "--screen-text FILE    headless: the last screen as text"},
+    {"--screen-attrs", nullptr, Option::kFile, true,
+     Keep<&RunOptions::screen_attrs>,
+     "--screen-attrs FILE   headless: the last screen's attributes in hex"},
+    {"--screen-png", nullptr, Option::kFile, true,
+     Keep<&RunOptions::screen_png>,
+     "--screen-png FILE     headless: the last frame as PNG"},
+    {"--sound-log", nullptr, Option::kFile, true,
+     Keep<&RunOptions::sound_log>,
+     "--sound-log FILE      headless: one line per speaker change: ms hertz"},
+    {"--list", nullptr, Option::kNothing, false,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.list = true; },
+     "--list                the programs"},
+    {"--help", "-h", Option::kNothing, false,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.help = true; },
+     "-h, --help            this text"},
+    {"--version", "-V", Option::kNothing, false,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.version = true; },
+     "-V, --version         the version"},
+};
+
+const Option* FindOption(const std::string& arg) {
+  for (const Option& o : kOptions)
+    if (arg == o.name || (o.alias && arg == o.alias)) return &o;
+  return nullptr;
+}
+
+// The option's value: after '=' in the argument, else the next argument.
+bool TakeValue(const Option& o, const std::vector<std::string>& args, size_t& i, const std::string& arg,
+               std::optional<std::string> inline_value, std::string& value, std::string& error) {
+  if (o.takes == Option::kNothing) {
+    if (inline_value) return error = "option " + arg + " takes no value", false;
+    return true;
+  }
+  if (inline_value) {
+    value = *inline_value;
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    return error = "option " + arg + " needs a value", false;
+  }
+  if (o.takes == Option::kFile && value.empty()) return error = "option " + arg + " needs a file name", false;
+  return true;
+}
+
+}  // namespace
+
 std::string Usage() {
-  return "usage: pc89 [OPTIONS] PROGRAM\n"
-         "Runs one of the PC programs (see --list) on the emulated PC.\n"
-         "\n"
-         "  --frontend terminal|window|headless   where to run it (default: terminal when\n"
-         "                        started from one, else a window; headless when a headless\n"
-         "                        option below is given)\n"
-         "  --speed X             emulated time runs X times as fast (default 1)\n"
-         "  --seed N              the seed Randomize takes instead of the clock\n"
-         "  --mute                no sound\n"
-         "  --wav FILE            record the speaker to a WAV file\n"
-         "  --keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
-         "                        <snap NAME> ... (see man pc89)\n"
-         "  --max-time S          headless: stop after S seconds of emulated time (3600)\n"
-         "  --screen-text FILE    headless: the last screen as text\n"
-         "  --screen-attrs FILE   headless: the last screen's attributes in hex\n"
-         "  --screen-png FILE     headless: the last frame as PNG\n"
-         "  --sound-log FILE      headless: one line per speaker change: ms hertz\n"
-         "  --list                the programs\n"
-         "  -h, --help            this text\n"
-         "  -V, --version         the version\n"
+  std::string text =
+      "usage: pc89 [OPTIONS] PROGRAM\n"
+      "Runs one of the PC programs (see --list) on the emulated PC.\n"
+      "\n";
+  for (const Option& o : kOptions)
+    if (o.help) text.append("  ").append(o.help).append("\n");
+  return text +
          "\n"
          "Exit status: the program's own (0, 106, 255 ...); 124 when a headless run\n"
          "ended with the program still running; 2 for a bad command line.\n";
@@ -65,110 +168,24 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
   bool headless_option = false;
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
-    std::string value;
-    bool has_inline_value = false;
+    std::optional<std::string> inline_value;
     if (arg.rfind("--", 0) == 0) {
-      const size_t eq = arg.find('=');
-      if (eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        has_inline_value = true;
+      if (const size_t eq = arg.find('='); eq != std::string::npos) {
+        inline_value = arg.substr(eq + 1);
+        arg.resize(eq);
       }
     }
-    auto take_value = [&](std::string& dst) {
-      if (has_inline_value) {
-        dst = value;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      dst = args[++i];
-      return true;
-    };
-    auto no_value = [&] {
-      if (has_inline_value) {
-        error = "option " + arg + " takes no value";
-        return false;
-      }
-      return true;
-    };
-    auto take_file = [&](std::string& dst) {
-      if (!take_value(dst)) return false;
-      if (dst.empty()) {
-        error = "option " + arg + " needs a file name";
-        return false;
-      }
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      if (!no_value()) return false;
-      out.help = true;
-    } else if (arg == "--list") {
-      if (!no_value()) return false;
-      out.list = true;
-    } else if (arg == "--version" || arg == "-V") {
-      if (!no_value()) return false;
-      out.version = true;
-    } else if (arg == "--mute") {
-      if (!no_value()) return false;
-      out.options.mute = true;
-    } else if (arg == "--frontend") {
-      if (!take_value(v)) return false;
-      if (v != "terminal" && v != "window" && v != "headless") {
-        error = "unknown front-end '" + v + "': choose terminal, window or headless";
-        return false;
-      }
-      out.options.frontend = v;
-    } else if (arg == "--speed") {
-      if (!take_value(v)) return false;
-      // Bounded so that scaled time always fits the clock's 64-bit microseconds.
-      if (!ParseDouble(v, out.options.speed) || out.options.speed < kMinSpeed || out.options.speed > kMaxSpeed) {
-        error = "--speed takes a number from 0.000001 to 1000000, not '" + v + "'";
-        return false;
-      }
-    } else if (arg == "--seed") {
-      if (!take_value(v)) return false;
-      uint32_t seed = 0;
-      if (!ParseSeed(v, seed)) {
-        error = "--seed takes a whole number from 0 to 4294967295, not '" + v + "'";
-        return false;
-      }
-      out.options.seed = seed;
-    } else if (arg == "--max-time") {
-      if (!take_value(v)) return false;
-      if (!ParseDouble(v, out.options.max_time) || out.options.max_time <= 0) {
-        error = "--max-time takes a number of seconds above 0, not '" + v + "'";
-        return false;
-      }
-      headless_option = true;
-    } else if (arg == "--wav") {
-      if (!take_file(out.options.wav)) return false;
-    } else if (arg == "--keys") {
-      if (!take_value(out.options.keys)) return false;
-      headless_option = true;
-    } else if (arg == "--screen-text") {
-      if (!take_file(out.options.screen_text)) return false;
-      headless_option = true;
-    } else if (arg == "--screen-attrs") {
-      if (!take_file(out.options.screen_attrs)) return false;
-      headless_option = true;
-    } else if (arg == "--screen-png") {
-      if (!take_file(out.options.screen_png)) return false;
-      headless_option = true;
-    } else if (arg == "--sound-log") {
-      if (!take_file(out.options.sound_log)) return false;
-      headless_option = true;
+    if (const Option* o = FindOption(arg)) {
+      std::string value;
+      if (!TakeValue(*o, args, i, arg, inline_value, value, error) || !o->take(out, value, error)) return false;
+      headless_option = headless_option || o->headless;
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option '" + arg + "' (see pc89 --help)";
       return false;
+    } else if (!out.program.empty()) {
+      error = "one program at a time: '" + out.program + "' and '" + arg + "' were both named";
+      return false;
     } else {
-      if (!out.program.empty()) {
-        error = "one program at a time: '" + out.program + "' and '" + arg + "' were both named";
-        return false;
-      }
       out.program = arg;
     }
   }

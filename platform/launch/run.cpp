@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/frontends/frontend.h"
+#include "platform/launch/frontend_choice.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
@@ -20,7 +20,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return 2;
+    return exit_status::kRefused;
   }
   auto session = std::make_unique<Session>();
   session->fixed_seed = options.seed;
@@ -28,7 +28,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   m.host = frontend.get();
   if (!frontend->Start(m, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return 2;
+    return exit_status::kRefused;
   }
   SetCurrent(session.get());
   int code = 0;
@@ -38,13 +38,11 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     main();
   } catch (const ProgramExit& e) {
     code = e.code;
-  } catch (const RunStopped&) {
-    code = 124;
   } catch (const std::exception& e) {
     frontend->Abort(m);
     SetCurrent(nullptr);
     std::fprintf(stderr, "pc89: %s\n", e.what());
-    return 70;
+    return exit_status::kPlatformFault;
   }
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
@@ -59,16 +57,16 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
       return 0;
     }
     std::fprintf(stderr, "%s: takes no arguments; for options run: pc89 [OPTIONS] %s\n", name, name);
-    return 2;
+    return exit_status::kRefused;
   }
   RunOptions options;
   options.program = name;
   if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
-    options.frontend = f;
-    if (options.frontend != "terminal" && options.frontend != "window" && options.frontend != "headless") {
-      std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose terminal, window or headless\n", name, f);
-      return 2;
+    if (!IsFrontendName(f)) {
+      std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose %s\n", name, f, FrontendNames().c_str());
+      return exit_status::kRefused;
     }
+    options.frontend = f;
   }
   return RunProgram(main, options);
 }

@@ -14,8 +14,7 @@ constexpr int64_t kIdlePollUs = 55'000;
 
 // Corners are clamped to the screen; a window turned inside out does nothing.
 bool ClampWindow(const Machine& m, int& left, int& top, int& right, int& bottom) {
-  const int cols = m.video.graphics() ? 40 : kTextCols;
-  right = std::min(right, cols - 1);
+  right = std::min(right, m.video.text_cols() - 1);
   bottom = std::min(bottom, kTextRows - 1);
   left = std::max(left, 0);
   top = std::max(top, 0);
@@ -30,9 +29,8 @@ void CopyRow(Machine& m, int left, int right, int from, int to) {
   } else {
     for (int line = 0; line < 8; ++line) {
       const int ys = from * 8 + line, yd = to * 8 + line;
-      const int ps = (ys & 1) * 0x2000 + (ys >> 1) * 80 + left * 2;
-      const int pd = (yd & 1) * 0x2000 + (yd >> 1) * 80 + left * 2;
-      std::memmove(vram + pd, vram + ps, (right - left + 1) * 2);
+      std::memmove(vram + GraphicsRowOffset(yd) + left * 2, vram + GraphicsRowOffset(ys) + left * 2,
+                   (right - left + 1) * 2);
     }
   }
   m.memory.TouchVram();
@@ -48,7 +46,7 @@ void BlankRow(Machine& m, int left, int right, int row, uint8_t attr) {
   } else {
     for (int line = 0; line < 8; ++line) {
       const int y = row * 8 + line;
-      std::memset(vram + (y & 1) * 0x2000 + (y >> 1) * 80 + left * 2, attr, (right - left + 1) * 2);
+      std::memset(vram + GraphicsRowOffset(y) + left * 2, attr, (right - left + 1) * 2);
     }
   }
   m.memory.TouchVram();
@@ -56,7 +54,7 @@ void BlankRow(Machine& m, int left, int right, int row, uint8_t attr) {
 
 void WriteCharAttr(Machine& m, uint8_t ch, uint8_t attr, uint16_t count) {
   int col = m.video.cursor_col(), row = m.video.cursor_row();
-  const int cols = m.video.graphics() ? 40 : kTextCols;
+  const int cols = m.video.text_cols();
   for (uint16_t i = 0; i < count && row < kTextRows; ++i) {
     if (m.video.graphics())
       m.video.DrawGlyphCell(col, row, ch, attr & 3);
@@ -89,7 +87,7 @@ bool KeyboardService(Machine& m, Registers& r) {
   Key k;
   switch (r.AH) {
     case 0x00:
-      while (!m.keyboard.HasKey() && !m.break_pending) m.Wait(kForever, WaitKind::kKey);
+      while (!m.keyboard.HasKey() && !m.interrupted()) m.Wait(kForever, WaitKind::kKey);
       k = m.keyboard.Take();
       r.AL = k.ch;
       r.AH = k.scan;
@@ -98,7 +96,7 @@ bool KeyboardService(Machine& m, Registers& r) {
       m.Poll(PollKind::kKeyboard);
       if (!m.keyboard.Peek(k)) {
         // A loop that does nothing but poll sleeps here instead of spinning.
-        if (m.activity == m.last_empty_poll_activity && !m.break_pending) {
+        if (m.activity == m.last_empty_poll_activity && !m.interrupted()) {
           m.Wait(m.clock.Now() + kIdlePollUs, WaitKind::kPoll);
         }
         m.last_empty_poll_activity = m.activity;

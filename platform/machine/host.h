@@ -8,12 +8,49 @@ namespace pc89 {
 
 class Machine;
 
+// The exit statuses of a run, one table for every front-end. The program's
+// own codes (0, 106 ...) pass through as they are.
+namespace exit_status {
+inline constexpr int kOutputFailed = 1;    // an output file could not be written
+inline constexpr int kRefused = 2;         // refused before the program started: a bad command
+                                           // line, a front-end that cannot run here
+inline constexpr int kPlatformFault = 70;  // the platform itself failed (reported on stderr)
+inline constexpr int kRanOut = 124;        // headless: the script ran out, or --max-time passed
+inline constexpr int kSignalBase = 128;    // 128 + N: ended by fatal signal N
+inline constexpr int kBreak = 255;         // Ctrl-Break, or the window closed
+// A run whose outputs could not all be written does not end in success.
+constexpr int AfterOutputs(int exit_code, bool outputs_written) {
+  return outputs_written || exit_code != 0 ? exit_code : kOutputFailed;
+}
+}  // namespace exit_status
+
+// A front-end's reason to end the run on its own. The front-end records it on
+// the machine and returns from Wait or Poll; the run time ends the program
+// with `status` at its next check. Front-ends throw nothing: the window's
+// lives in a module of its own, and no exception may cross into it or out.
+struct StopRequest {
+  enum class Cause {
+    kFatalSignal,  // SIGTERM, SIGHUP (a terminal that went away), SIGQUIT
+    kScriptDone,   // headless: the program waits for a key the script will never type
+    kTimeLimit,    // headless: --max-time has passed
+  };
+  Cause cause = Cause::kScriptDone;
+  int status = exit_status::kRanOut;
+
+  static StopRequest FatalSignal(int signal) { return {Cause::kFatalSignal, exit_status::kSignalBase + signal}; }
+  static StopRequest ScriptDone() { return {Cause::kScriptDone, exit_status::kRanOut}; }
+  static StopRequest TimeLimit() { return {Cause::kTimeLimit, exit_status::kRanOut}; }
+};
+
 enum class WaitKind {
   kDelay,  // a fixed pause: only the deadline (or Ctrl-Break) ends it
   kKey,    // a blocking read: a key, Ctrl-Break or the deadline ends it
   kPoll,   // a keyboard poll that keeps finding nothing: as kKey, with a near deadline
   kPace,   // real time catching up with the cost of work; not a wait of the program
 };
+
+// Whether a wait of `kind` ends as soon as a key is waiting.
+constexpr bool WantsKey(WaitKind kind) { return kind == WaitKind::kKey || kind == WaitKind::kPoll; }
 
 enum class PollKind {
   kWork,      // work was done; time moved
@@ -24,7 +61,8 @@ class Host {
  public:
   virtual ~Host() = default;
   // Blocks until emulated time reaches `deadline` (kForever: no deadline) or,
-  // for kKey and kPoll, until a key is waiting; returns at once on Ctrl-Break.
+  // for kKey and kPoll, until a key is waiting; returns at once on Ctrl-Break
+  // or a stop request.
   virtual void Wait(Machine& m, int64_t deadline, WaitKind kind) = 0;
   // Never blocks: take in input, redraw when a frame is due.
   virtual void Poll(Machine& m, PollKind kind) = 0;

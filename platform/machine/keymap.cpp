@@ -48,51 +48,105 @@ Key KeyForChar(uint8_t ch) {
   return {ch, 0};
 }
 
-bool AltKeyFor(char c, Key& out) {
-  const auto lc = static_cast<uint8_t>(std::tolower(static_cast<unsigned char>(c)));
-  if (lc >= 'a' && lc <= 'z') {
-    out = {0, AsciiScan(lc)};
-    return true;
-  }
-  if (lc >= '1' && lc <= '9') {
-    out = {0, static_cast<uint8_t>(120 + lc - '1')};
-    return true;
-  }
-  if (lc == '0') {
-    out = {0, 129};
+namespace {
+
+// The BIOS codes of the keys without a character: plain, with Shift, with
+// Ctrl, with Alt.
+struct ExtendedCodes {
+  uint8_t key, plain, shift, ctrl, alt;
+};
+constexpr ExtendedCodes kExtended[] = {
+    {pc_key::F(1), 59, 84, 94, 104},   {pc_key::F(2), 60, 85, 95, 105},   {pc_key::F(3), 61, 86, 96, 106},
+    {pc_key::F(4), 62, 87, 97, 107},   {pc_key::F(5), 63, 88, 98, 108},   {pc_key::F(6), 64, 89, 99, 109},
+    {pc_key::F(7), 65, 90, 100, 110},  {pc_key::F(8), 66, 91, 101, 111},  {pc_key::F(9), 67, 92, 102, 112},
+    {pc_key::F(10), 68, 93, 103, 113}, {pc_key::F(11), 133, 135, 137, 139}, {pc_key::F(12), 134, 136, 138, 140},
+    {scan::kHome, 71, 71, 119, 151},   {scan::kUp, 72, 72, 141, 152},     {scan::kPgUp, 73, 73, 132, 153},
+    {scan::kLeft, 75, 75, 115, 155},   {scan::kRight, 77, 77, 116, 157},  {scan::kEnd, 79, 79, 117, 159},
+    {scan::kDown, 80, 80, 145, 160},   {scan::kPgDn, 81, 81, 118, 161},   {scan::kIns, 82, 82, 146, 162},
+    {scan::kDel, 83, 83, 147, 163},
+};
+
+bool IsLetterKey(uint8_t k) { return (k >= 16 && k <= 25) || (k >= 30 && k <= 38) || (k >= 44 && k <= 50); }
+
+}  // namespace
+
+bool ExtendedKey(uint8_t key, unsigned modifiers, Key& out) {
+  for (const ExtendedCodes& e : kExtended) {
+    if (e.key != key) continue;
+    const uint8_t code = (modifiers & kAlt)   ? e.alt
+                         : (modifiers & kCtrl)  ? e.ctrl
+                         : (modifiers & kShift) ? e.shift
+                                                : e.plain;
+    out = {0, code};
     return true;
   }
   return false;
 }
 
+bool AltKey(uint8_t key, Key& out) {
+  // Letters and the punctuation keys give their own number; the digit row
+  // (1 to =) from 120 on; Tab has a code of its own.
+  static constexpr uint8_t kPunctuation[] = {26, 27, 39, 40, 41, 43, 51, 52, 53};
+  uint8_t code = 0;
+  if (IsLetterKey(key)) code = key;
+  else if (key >= 2 && key <= 13) code = static_cast<uint8_t>(key + 118);
+  else if (key == scan::kTab) code = 165;
+  else if (key == scan::kEsc || key == scan::kBackspace || key == scan::kEnter) code = key;
+  for (uint8_t p : kPunctuation)
+    if (key == p) code = key;
+  if (code == 0) return false;
+  out = {0, code};
+  return true;
+}
+
+namespace {
+
+struct Named {
+  const char* name;
+  Key key;
+};
+constexpr Named kNames[] = {
+    {"enter", {13, scan::kEnter}}, {"esc", {27, scan::kEsc}},       {"bs", {8, scan::kBackspace}},
+    {"tab", {9, scan::kTab}},      {"left", {0, scan::kLeft}},      {"right", {0, scan::kRight}},
+    {"up", {0, scan::kUp}},        {"down", {0, scan::kDown}},      {"home", {0, scan::kHome}},
+    {"end", {0, scan::kEnd}},      {"pgup", {0, scan::kPgUp}},      {"pgdn", {0, scan::kPgDn}},
+    {"ins", {0, scan::kIns}},      {"del", {0, scan::kDel}},        {"lt", {'<', 0x33}},
+    {"space", {' ', scan::kSpace}},
+};
+
+// The physical key of a lower-case name of a key without a character
+// ("up", "f11"), for ExtendedKey; 0 for any other name.
+uint8_t ExtendedKeyNamed(const std::string& n) {
+  for (const Named& k : kNames)
+    if (n == k.name) return k.key.ch == 0 ? k.key.scan : 0;
+  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
+    const int f = std::atoi(n.c_str() + 1);
+    // Compared without building "f" + digits: GCC 12 at -O3 warns falsely on that.
+    if (f >= 1 && f <= 12 && n.compare(1, std::string::npos, std::to_string(f)) == 0) return pc_key::F(f);
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool NamedKey(std::string_view name, Key& out) {
   std::string n;
   for (char c : name) n.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  struct Named {
-    const char* name;
-    Key key;
-  };
-  static const Named kNames[] = {
-      {"enter", {13, scan::kEnter}}, {"esc", {27, scan::kEsc}},       {"bs", {8, scan::kBackspace}},
-      {"tab", {9, scan::kTab}},      {"left", {0, scan::kLeft}},      {"right", {0, scan::kRight}},
-      {"up", {0, scan::kUp}},        {"down", {0, scan::kDown}},      {"home", {0, scan::kHome}},
-      {"end", {0, scan::kEnd}},      {"pgup", {0, scan::kPgUp}},      {"pgdn", {0, scan::kPgDn}},
-      {"ins", {0, scan::kIns}},      {"del", {0, scan::kDel}},        {"ctrl-end", {0, scan::kCtrlEnd}},
-      {"lt", {'<', 0x33}},           {"space", {' ', scan::kSpace}},  {"f11", {0, scan::kF11}},
-      {"f12", {0, scan::kF12}},
-  };
   for (const Named& k : kNames)
     if (n == k.name) {
       out = k.key;
       return true;
     }
-  if (n.size() >= 2 && n.size() <= 3 && n[0] == 'f') {
-    const int f = std::atoi(n.c_str() + 1);
-    // Compared without building "f" + digits: GCC 12 at -O3 warns falsely on that.
-    if (f >= 1 && f <= 10 && n.compare(1, std::string::npos, std::to_string(f)) == 0) {
-      out = {0, static_cast<uint8_t>(scan::kF1 + f - 1)};
-      return true;
-    }
+  // A key without a character, alone or with a modifier held: "F9",
+  // "Ctrl-End", "Shift-F1", "Alt-Up".
+  static const struct {
+    const char* prefix;
+    unsigned modifiers;
+  } kHeld[] = {{"", 0}, {"shift-", kShift}, {"ctrl-", kCtrl}, {"alt-", kAlt}};
+  for (const auto& h : kHeld) {
+    const size_t len = std::char_traits<char>::length(h.prefix);
+    if (n.compare(0, len, h.prefix) != 0) continue;
+    if (const uint8_t key = ExtendedKeyNamed(n.substr(len))) return ExtendedKey(key, h.modifiers, out);
   }
   return false;
 }

@@ -3,6 +3,7 @@
 // keys and time and shows what is in video memory.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "platform/machine/bios.h"
 #include "platform/machine/clock.h"
@@ -29,6 +30,14 @@ class Machine {
   Host* host = nullptr;
   // Set by a front-end on Ctrl-Break; the runtime acts on it.
   bool break_pending = false;
+  // Set by a front-end that ends the run (a fatal signal, a script run out);
+  // the first request holds. The runtime ends the program with its status.
+  std::optional<StopRequest> stop;
+  void RequestStop(const StopRequest& r) {
+    if (!stop) stop = r;
+  }
+  // Waits and the BIOS's own loops end at once while either is pending.
+  bool interrupted() const { return break_pending || stop.has_value(); }
   // Bumped by every operation of the program that is not a keyboard poll, so
   // that a poll loop doing nothing else can be told from one that works.
   uint64_t activity = 0;

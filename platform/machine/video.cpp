@@ -58,7 +58,7 @@ void Video::SetCursorShape(uint8_t start, uint8_t end) {
 }
 
 void Video::SetMarker(const TurtleMarker& m) {
-  if (m.visible == marker_.visible && m.x == marker_.x && m.y == marker_.y && m.heading == marker_.heading) return;
+  if (m == marker_) return;
   marker_ = m;
   ++generation_;
 }
@@ -74,8 +74,21 @@ void Video::PutCell(int col, int row, uint8_t ch, uint8_t attr) {
   memory_.TouchVram();
 }
 
+bool TextBlinks(const uint8_t* vram, bool blink_enabled) {
+  if (!blink_enabled) return false;
+  for (int i = 0; i < kTextCols * kTextRows; ++i)
+    if (vram[2 * i + 1] & 0x80) return true;
+  return false;
+}
+
+bool Video::cursor_visible() const {
+  return !graphics() && !(cursor_start_ & 0x20) && cursor_col_ < kTextCols && cursor_row_ < kTextRows;
+}
+
+bool Video::any_blinking() const { return !graphics() && TextBlinks(memory_.Vram(), blink_enabled_); }
+
 namespace {
-inline uint32_t PixelByte(int x, int y) { return (y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2); }
+inline uint32_t PixelByte(int x, int y) { return GraphicsRowOffset(y) + static_cast<uint32_t>(x >> 2); }
 inline int PixelShift(int x) { return 6 - 2 * (x & 3); }
 }  // namespace
 
@@ -104,7 +117,7 @@ std::array<uint8_t, 4> Video::GraphicsColors() const {
 }
 
 void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
-  if (col < 0 || row < 0 || col >= 40 || row >= 25) return;
+  if (col < 0 || row < 0 || col >= kGraphCols || row >= kTextRows) return;
   uint8_t* vram = memory_.Vram();
   const uint8_t c = color & 3;
   for (int gy = 0; gy < 8; ++gy) {
@@ -127,7 +140,7 @@ void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
 void Video::SyncBda() {
   uint8_t* m = memory_.Raw();
   m[0x449] = static_cast<uint8_t>(mode_);
-  m[0x44A] = graphics() ? 40 : 80;
+  m[0x44A] = static_cast<uint8_t>(text_cols());
   m[0x44B] = 0;
   memory_.Poke16(0x44C, graphics() ? 0x4000 : 0x1000);  // page size
   m[0x450] = static_cast<uint8_t>(cursor_col_);

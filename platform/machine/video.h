@@ -14,6 +14,24 @@ inline constexpr int kTextCols = 80;
 inline constexpr int kTextRows = 25;
 inline constexpr int kGraphWidth = 320;
 inline constexpr int kGraphHeight = 200;
+// Text on the graphics screen: 40 cells of 8x8 pixels across, 25 down.
+inline constexpr int kGraphCols = kGraphWidth / 8;
+// Mode 4 in video memory: 80 bytes a pixel row, four pixels a byte; even
+// rows from B800:0000, odd rows from B800:2000.
+inline constexpr int kGraphRowBytes = kGraphWidth / 4;
+constexpr uint32_t GraphicsRowOffset(int y) {
+  return static_cast<uint32_t>((y & 1) * 0x2000 + (y >> 1) * kGraphRowBytes);
+}
+
+// The blinks count frames of the CGA's 60 Hz display: the cursor is shown
+// and hidden every 8 frames, blinking characters every 16. Both periods are
+// counted from the start of the display.
+inline constexpr int64_t kCursorBlinkUs = 8'000'000 / 60;
+inline constexpr int64_t kCharBlinkUs = 16'000'000 / 60;
+
+// Whether a text screen in `vram` (80x25 character/attribute pairs) has a
+// blinking character: blink enabled and an attribute with its top bit set.
+bool TextBlinks(const uint8_t* vram, bool blink_enabled);
 
 struct Rgb {
   uint8_t r, g, b;
@@ -26,6 +44,7 @@ struct TurtleMarker {
   bool visible = false;
   double x = 0, y = 0;  // screen pixel, fractional
   int heading = 0;      // degrees, 0 up, clockwise
+  bool operator==(const TurtleMarker&) const = default;
 };
 
 class Video {
@@ -34,6 +53,8 @@ class Video {
 
   int mode() const { return mode_; }
   bool graphics() const { return mode_ == 4 || mode_ == 5; }
+  // Columns of text in this mode: 80, or the 40 cells of the graphics screen.
+  int text_cols() const { return graphics() ? kGraphCols : kTextCols; }
   // Sets a mode and clears the screen, as int 10h function 0 does.
   void SetMode(int mode);
 
@@ -51,6 +72,11 @@ class Video {
   uint8_t cursor_start() const { return cursor_start_; }
   uint8_t cursor_end() const { return cursor_end_; }
   void SetCursorShape(uint8_t start, uint8_t end);
+  // Whether the cursor shows: only in text mode, where its start line does
+  // not switch it off, and on the screen.
+  bool cursor_visible() const;
+  // Whether any character of the screen blinks (text mode only).
+  bool any_blinking() const;
 
   // Text mode cells.
   uint8_t Char(int col, int row) const;

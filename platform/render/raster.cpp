@@ -12,8 +12,8 @@ namespace pc89 {
 namespace {
 
 void RenderText(const Machine& m, Frame& f, RasterPhase phase) {
-  f.width = 640;
-  f.height = 200;
+  f.width = kTextCols * 8;
+  f.height = kTextRows * 8;
   f.pixels.assign(static_cast<size_t>(f.width) * f.height, 0);
   const Video& v = m.video;
   for (int row = 0; row < kTextRows; ++row) {
@@ -32,7 +32,7 @@ void RenderText(const Machine& m, Frame& f, RasterPhase phase) {
     }
   }
   const int start = v.cursor_start(), end = v.cursor_end();
-  if (phase.cursor_on && !(start & 0x20) && v.cursor_col() < kTextCols && v.cursor_row() < kTextRows) {
+  if (phase.cursor_on && v.cursor_visible()) {
     const uint8_t fg = v.Attr(v.cursor_col(), v.cursor_row()) & 0x0F;
     for (int line = start & 7; line <= (end & 7); ++line)
       for (int gx = 0; gx < 8; ++gx)
@@ -132,8 +132,8 @@ std::string ScreenText(const Machine& m) {
     }
     return out;
   }
-  for (int row = 0; row < 25; ++row) {
-    for (int col = 0; col < 40; ++col) {
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < kGraphCols; ++col) {
       const int c = RecognizeCell(m, col, row);
       AppendUtf8(out, c < 0 ? U'?' : kCp437ToUnicode[c]);
     }
@@ -147,7 +147,7 @@ std::string ScreenAttrs(const Machine& m) {
   std::string out;
   const bool graphics = m.video.graphics();
   for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < (graphics ? 40 : kTextCols); ++col) {
+    for (int col = 0; col < m.video.text_cols(); ++col) {
       uint8_t a = 0;
       if (graphics) {
         RecognizeCell(m, col, row, &a);

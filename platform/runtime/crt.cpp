@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/charset/cp437.h"
+#include "platform/runtime/dos.h"
 #include "platform/runtime/pace.h"
 #include "platform/runtime/session.h"
 
@@ -15,7 +16,7 @@ Machine& M() { return Current().machine; }
 CrtState& C() { return Current().crt; }
 
 // The window as the current mode can show it: graphics has 40 columns.
-int RightEdge() { return M().video.graphics() ? std::min(C().win_right, 39) : C().win_right; }
+int RightEdge() { return std::min(C().win_right, M().video.text_cols() - 1); }
 
 void ScrollWindowUp() {
   const CrtState& c = C();
@@ -132,6 +133,7 @@ void TextBackground(int color) {
 
 uint8_t& TextAttr() { return C().text_attr; }
 
+// Both go through the BIOS's keyboard service, as a program calling Intr does.
 char ReadKey() {
   Touch();
   CrtState& c = C();
@@ -142,30 +144,26 @@ char ReadKey() {
   }
   Registers r;
   r.AH = 0x00;
-  BiosInterrupt(M(), 0x16, r);
-  CheckBreak();
+  Intr(0x16, r);
   if (r.AL == 0) c.pending_scan = r.AH;
   return static_cast<char>(r.AL);
 }
 
 bool KeyPressed() {
-  if (M().break_pending) CheckBreak();
+  CheckStop();  // a poll is no work of the program: no Touch
   if (C().pending_scan >= 0) return true;
   Registers r;
   r.AH = 0x01;
-  BiosInterrupt(M(), 0x16, r);
-  CheckBreak();
+  Intr(0x16, r);
   return (r.Flags & kZeroFlag) == 0;
 }
 
 void Delay(unsigned ms) {
   Touch();
-  Machine& m = M();
-  const int64_t deadline = m.clock.Now() + static_cast<int64_t>(ms) * 1000;
+  const int64_t deadline = M().clock.Now() + static_cast<int64_t>(ms) * 1000;
   do {
-    m.Wait(deadline, WaitKind::kDelay);
-    CheckBreak();
-  } while (m.clock.Now() < deadline);
+    WaitHost(deadline, WaitKind::kDelay);
+  } while (M().clock.Now() < deadline);
 }
 
 void Sound(unsigned hz) {

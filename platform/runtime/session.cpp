@@ -15,21 +15,38 @@ constexpr int64_t kPaceSlackUs = 4'000;
 Session& Current() { return *g_current; }
 void SetCurrent(Session* s) { g_current = s; }
 
-void CheckBreak() {
-  Session& s = Current();
-  if (!s.machine.break_pending || s.breaking) return;
+namespace {
+
+// What CheckStop does once something is pending.
+void ActOnInterrupt(Session& s) {
+  Machine& m = s.machine;
+  if (m.stop) throw ProgramExit{m.stop->status};
+  if (!m.break_pending || s.breaking) return;
   s.breaking = true;
-  s.machine.break_pending = false;
-  s.machine.keyboard.Flush();
+  m.break_pending = false;
+  m.keyboard.Flush();
   s.crt.pending_scan = -1;
   Write("^C");
-  throw ProgramExit{255};
+  throw ProgramExit{exit_status::kBreak};
+}
+
+}  // namespace
+
+void CheckStop() {
+  Session& s = Current();
+  if (s.machine.interrupted()) ActOnInterrupt(s);
 }
 
 void Touch() {
   Session& s = Current();
   ++s.machine.activity;
-  if (s.machine.break_pending) CheckBreak();
+  if (s.machine.interrupted()) ActOnInterrupt(s);
+}
+
+void WaitHost(int64_t deadline, WaitKind kind) {
+  Session& s = Current();
+  s.machine.Wait(deadline, kind);
+  if (s.machine.interrupted()) ActOnInterrupt(s);
 }
 
 void Work(int64_t us) {
@@ -47,7 +64,7 @@ void Work(int64_t us) {
     else
       m.Poll(PollKind::kWork);
   }
-  if (m.break_pending) CheckBreak();
+  if (m.interrupted()) ActOnInterrupt(s);
 }
 
 }  // namespace pc89

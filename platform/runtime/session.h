@@ -43,19 +43,22 @@ struct Session {
 Session& Current();
 void SetCurrent(Session* s);
 
-// Acts on a pending Ctrl-Break: writes "^C" and ends the program with 255.
-void CheckBreak();
-// Marks an operation of the program (not a keyboard poll) and checks Ctrl-Break.
+// The run time's one check, on the way into every console operation and
+// after every wait: a stop the front-end asked for ends the program with its
+// status; a pending Ctrl-Break writes "^C" and ends it with 255.
+void CheckStop();
+// Marks an operation of the program (not a keyboard poll), then CheckStop.
 void Touch();
-// Work that takes `us` microseconds of emulated time on a PC of the day.
+// Waits on the host until `deadline` (see Host::Wait), then CheckStop.
+void WaitHost(int64_t deadline, WaitKind kind);
+// Work that takes `us` microseconds of emulated time on a PC of the day;
+// ends with CheckStop.
 void Work(int64_t us);
 
-// How a program ends: Halt, a run-time error, Ctrl-Break. Caught by the runner.
+// How a program ends: Halt, a run-time error, Ctrl-Break, a stop request.
+// Caught by the runner.
 struct ProgramExit {
   int code;
 };
-// A headless run that has nothing more to do (the script ran out while the
-// program waits for a key, or the time limit passed). Exit status 124.
-struct RunStopped {};
 
 }  // namespace pc89

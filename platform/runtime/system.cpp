@@ -19,7 +19,7 @@ namespace {
 void WriteToDos(const std::string& text) {
   Machine& m = Current().machine;
   Video& v = m.video;
-  const int cols = v.graphics() ? 40 : kTextCols;
+  const int cols = v.text_cols();
   int col = v.cursor_col(), row = v.cursor_row();
   auto line_feed = [&] {
     if (row < kTextRows - 1)

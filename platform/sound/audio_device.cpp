@@ -5,11 +5,11 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "platform/host/host_clock.h"
 #include "platform/sound/voice.h"
 
 namespace pc89 {
@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kWantRate = 48000;
 constexpr int kBufferSamples = 512;
-
-int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -40,7 +35,7 @@ void* SilenceAlsa() {
 }
 
 struct Event {
-  int64_t host_ns;
+  int64_t host_us;
   double hz;
 };
 
@@ -81,7 +76,7 @@ class AudioDeviceOutput final : public SpeakerOutput {
   void Change(const ToneChange& c) override {
     last_hz_ = c.ActualHz();
     if (failed_.load(std::memory_order_relaxed)) return;
-    const Event e{MonotonicNs(), last_hz_};
+    const Event e{HostMonotonicUs(), last_hz_};
     std::lock_guard<std::mutex> lock(mu_);
     if (count_ == queue_.size()) {  // the device has stalled: the oldest change goes
       head_ = (head_ + 1) % queue_.size();
@@ -140,8 +135,8 @@ class AudioDeviceOutput final : public SpeakerOutput {
   // was made, so changes that came in while the last buffer was playing keep
   // their spacing inside this one.
   void Fill(float* out, int n) {
-    const int64_t now = MonotonicNs();
-    const int64_t lead = static_cast<int64_t>(n) * 1'000'000'000 / rate_;
+    const int64_t now = HostMonotonicUs();
+    const int64_t lead = static_cast<int64_t>(n) * 1'000'000 / rate_;
     std::array<std::pair<int, double>, 64> due;
     size_t ndue = 0;
     {
@@ -149,7 +144,7 @@ class AudioDeviceOutput final : public SpeakerOutput {
       int last = 0;
       while (count_ > 0 && ndue < due.size()) {
         const Event& e = queue_[head_];
-        int64_t at = (e.host_ns + lead - now) * rate_ / 1'000'000'000;
+        int64_t at = (e.host_us + lead - now) * rate_ / 1'000'000;
         if (at >= n) break;
         if (at < last) at = last;
         last = static_cast<int>(at);
@@ -188,3 +183,8 @@ class AudioDeviceOutput final : public SpeakerOutput {
 std::unique_ptr<SpeakerOutput> MakeAudioDeviceOutput() { return std::make_unique<AudioDeviceOutput>(); }
 
 }  // namespace pc89
+
+// The SDL2 module's entry for the sound device, looked up by name.
+extern "C" __attribute__((visibility("default"))) pc89::SpeakerOutput* pc89_sdl_make_audio_output() {
+  return pc89::MakeAudioDeviceOutput().release();
+}

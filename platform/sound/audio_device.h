@@ -12,4 +12,10 @@ namespace pc89 {
 
 std::unique_ptr<SpeakerOutput> MakeAudioDeviceOutput();
 
+// What the SDL2 module exports for it, by this name (platform/sdl/sdl_module.h).
+extern "C" {
+using MakeAudioDeviceFn = SpeakerOutput* (*)();
+}
+inline constexpr const char* kAudioDeviceSymbol = "pc89_sdl_make_audio_output";
+
 }  // namespace pc89

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "platform/frontends/sdl_module.h"
+#include "platform/sdl/sdl_module.h"
+#include "platform/sound/audio_device.h"
 
 namespace pc89 {
 
@@ -21,7 +22,8 @@ class DeviceAtFirstTone final : public SpeakerOutput {
   void Change(const ToneChange& c) override {
     if (!device_ && !failed_ && c.hz != 0) {
       std::string error;
-      device_ = LoadAudioDeviceOutput(error);
+      if (auto make = reinterpret_cast<MakeAudioDeviceFn>(SdlModuleSymbol(kAudioDeviceSymbol, error)))
+        device_.reset(make());
       if (!device_) {
         failed_ = true;
         notice_ = "no sound: " + error;

@@ -38,9 +38,7 @@ size_t Utf8Offset(const std::string& s, int n) {
 class TestHost final : public Host {
  public:
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    if ((kind == WaitKind::kKey || kind == WaitKind::kPoll) && !m.keyboard.HasKey()) {
-      if (kind == WaitKind::kKey) throw RunStopped{};
-    }
+    if (kind == WaitKind::kKey && !m.keyboard.HasKey()) return m.RequestStop(StopRequest::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine&, PollKind) override {}

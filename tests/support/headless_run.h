@@ -43,7 +43,7 @@ inline HeadlessResult RunHeadless(ProgramMain main, std::string keys, double max
 
 // A session of its own for unit tests of the run time: virtual time, keys
 // typed in advance, and a blocking read with no key left ends the test's
-// call with RunStopped.
+// call as a headless run that ran out (ProgramExit with 124).
 class TestSession {
  public:
   TestSession();

@@ -11,8 +11,7 @@
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/png.h"
 #include "platform/render/raster.h"
-#include "platform/runtime/session.h"
-#include "platform/sound/wav_recorder.h"
+#include "platform/sound/speaker_outputs.h"
 
 namespace pc89 {
 
@@ -31,30 +30,14 @@ int64_t MaxTimeUs(double seconds) {
 
 class HeadlessFrontend final : public Frontend {
  public:
-  HeadlessFrontend(const RunOptions& options, std::vector<ScriptItem> script)
+  HeadlessFrontend(const HeadlessOptions& options, std::vector<ScriptItem> script)
       : options_(options),
         script_(std::move(script)),
         max_us_(MaxTimeUs(options.max_time)),
         snap_dir_(DirOf(options.screen_text)) {}
 
-  ~HeadlessFrontend() override {
-    if (sound_log_) std::fclose(sound_log_);
-  }
-
   bool Start(Machine& m, std::string& error) override {
-    if (!options_.sound_log.empty()) {
-      sound_log_ = std::fopen(options_.sound_log.c_str(), "w");
-      if (!sound_log_) {
-        error = "cannot write " + options_.sound_log + ": " + std::strerror(errno);
-        return false;
-      }
-    }
-    if (!options_.wav.empty() && !wav_.Open(options_.wav, error)) return false;
-    m.speaker.SetListener([this](const ToneChange& c) {
-      if (sound_log_) std::fprintf(sound_log_, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
-      if (!options_.wav.empty()) wav_.Change(c);
-    });
-    return true;
+    return speaker_.Open(m, {false, options_.wav, options_.sound_log}, error);
   }
 
   int Finish(Machine& m, int exit_code) override {
@@ -67,46 +50,41 @@ class HeadlessFrontend final : public Frontend {
       RenderFrame(m, f);
       ok &= WritePng(options_.screen_png, f, error);
     }
-    if (sound_log_) {
-      ok &= std::fclose(sound_log_) == 0;
-      sound_log_ = nullptr;
-    }
-    if (!options_.wav.empty()) ok &= wav_.Close(m.clock.Now(), error);
-    if (!ok) {
-      std::fprintf(stderr, "pc89: %s\n", error.empty() ? "cannot write the outputs" : error.c_str());
-      return exit_code == 0 ? 1 : exit_code;
-    }
-    return exit_code;
-  }
-
-  void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
-    for (;;) {
-      Process(m, kind != WaitKind::kPace);
-      if (m.break_pending) return;
-      if (wants_key && m.keyboard.HasKey()) return;
-      const int64_t now = m.clock.Now();
-      if (now >= deadline) return;
-      // Waiting for a key that will never come.
-      if (wants_key && next_ >= script_.size()) throw RunStopped{};
-      const int64_t target = std::min(deadline, NextEventTime(m));
-      if (target == kForever) throw RunStopped{};
-      if (target > max_us_) {
-        m.clock.AdvanceTo(max_us_);
-        throw RunStopped{};
-      }
-      m.clock.AdvanceTo(target);
-    }
+    ok &= speaker_.Close(m, error);
+    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return exit_status::AfterOutputs(exit_code, ok);
   }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (m.clock.Now() > max_us_) throw RunStopped{};
+    if (m.clock.Now() > max_us_) return m.RequestStop(StopRequest::TimeLimit());
     // Keys and Ctrl-Break also arrive while the program works (so a break
     // ends a long drawing); snapshots wait for a wait of the program.
     Process(m, kind == PollKind::kKeyboard);
   }
 
+ protected:
+  void TakeInput(Machine& m, WaitKind kind, bool) override { Process(m, kind != WaitKind::kPace); }
+
+  // Virtual time: sleeping is moving the clock to the next thing that happens.
+  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    // Waiting for a key that will never come.
+    if (WantsKey(kind) && next_ >= script_.size()) return Stop(m, StopRequest::ScriptDone());
+    const int64_t target = std::min(deadline, NextEventTime(m));
+    if (target == kForever) return Stop(m, StopRequest::ScriptDone());
+    if (target > max_us_) {
+      m.clock.AdvanceTo(max_us_);
+      return Stop(m, StopRequest::TimeLimit());
+    }
+    m.clock.AdvanceTo(target);
+    return true;
+  }
+
  private:
+  static bool Stop(Machine& m, const StopRequest& why) {
+    m.RequestStop(why);
+    return false;
+  }
+
   // Carries out the script's items whose time has come: keys go into an
   // empty BIOS buffer one at a time; snapshots wait for a wait of the program.
   void Process(Machine& m, bool at_wait) {
@@ -152,19 +130,18 @@ class HeadlessFrontend final : public Frontend {
     if (!ok) std::fprintf(stderr, "pc89: snapshot %s: %s\n", name.c_str(), error.c_str());
   }
 
-  RunOptions options_;
+  HeadlessOptions options_;
   std::vector<ScriptItem> script_;
   size_t next_ = 0;
   int64_t ready_at_ = 0;
   int64_t max_us_;
   std::string snap_dir_;
-  FILE* sound_log_ = nullptr;
-  WavRecorder wav_;
+  SpeakerOutputs speaker_;
 };
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeHeadlessFrontend(const RunOptions& options, std::string& error) {
+std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, std::string& error) {
   std::vector<ScriptItem> script;
   if (!ParseKeyScript(options.keys, script, error)) return nullptr;
   return std::make_unique<HeadlessFrontend>(options, std::move(script));

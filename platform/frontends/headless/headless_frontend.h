@@ -8,7 +8,15 @@
 
 namespace pc89 {
 
+struct HeadlessOptions {
+  std::string keys;         // the key script
+  double max_time = 3600;   // seconds of emulated time before the run stops
+  std::string screen_text, screen_attrs, screen_png;  // the last screen, where given
+  std::string sound_log;    // one line per speaker change
+  std::string wav;          // the speaker, recorded
+};
+
 // Null with a message in `error` when the key script is malformed.
-std::unique_ptr<Frontend> MakeHeadlessFrontend(const RunOptions& options, std::string& error);
+std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, std::string& error);
 
 }  // namespace pc89

@@ -12,11 +12,6 @@ namespace pc89 {
 
 namespace {
 
-// Mode 4 keeps even pixel rows at offset 0 and odd ones at 0x2000, 80 bytes
-// a row, four pixels a byte: an 8x8 cell is two bytes of each of its rows.
-constexpr int kRowBytes = 80;
-size_t RowOffset(int y) { return static_cast<size_t>((y & 1) * 0x2000 + (y >> 1) * kRowBytes); }
-
 // How close the marker's centre comes to a cell for its pixels, rather than
 // a character read there, to count; and the reach of its own pixels.
 constexpr double kMarkerTextReach = 12;
@@ -72,8 +67,9 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m) {
   } else {
     dirty_.fill(false);
     for (int y = 0; y < kGraphHeight; ++y) {
-      const size_t off = RowOffset(y);
-      if (std::memcmp(vram + off, vram_.data() + off, kRowBytes) == 0) continue;
+      // An 8x8 cell is two bytes of each of its pixel rows.
+      const size_t off = GraphicsRowOffset(y);
+      if (std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0) continue;
       for (int col = 0; col < kCols; ++col)
         if (vram[off + 2 * col] != vram_[off + 2 * col] || vram[off + 2 * col + 1] != vram_[off + 2 * col + 1])
           dirty_[static_cast<size_t>(y / 8 * kCols + col)] = true;

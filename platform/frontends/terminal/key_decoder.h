@@ -39,7 +39,15 @@ class KeyDecoder {
 
  private:
   // Decodes from the front of pending_; false when more bytes are needed.
+  // The steps each take one kind of input.
   bool DecodeOne(bool timed_out, std::vector<TermInput>& out);
+  bool DecodeUtf8(bool timed_out, std::vector<TermInput>& out);
+  bool DecodeEscape(bool timed_out, std::vector<TermInput>& out);
+  bool DecodeString(bool timed_out, std::vector<TermInput>& out);
+  bool DecodeControl(bool timed_out, std::vector<TermInput>& out);
+  bool SettleIncomplete(std::vector<TermInput>& out);
+  // Drops `count` bytes of pending_; true, for the steps' returns.
+  bool Consume(size_t count);
 
   int64_t esc_timeout_us_;
   std::string pending_;

@@ -17,13 +17,6 @@ void TextCells(const uint8_t* vram, bool blink_enabled, bool blink_on, TermCell*
   }
 }
 
-bool AnyBlinking(const uint8_t* vram, bool blink_enabled) {
-  if (!blink_enabled) return false;
-  for (int i = 0; i < kTextCols * kTextRows; ++i)
-    if (vram[2 * i + 1] & 0x80) return true;
-  return false;
-}
-
 namespace {
 bool Blank(const TermCell& c) { return c.bg == 0 && (c.glyph == U' ' || c.glyph == 0xA0 || c.fg == c.bg); }
 

@@ -18,8 +18,6 @@ struct TermCell {
 // With blink enabled, the attribute's top bit blinks the character (hidden
 // while `blink_on` is false) and the background has eight colours.
 void TextCells(const uint8_t* vram, bool blink_enabled, bool blink_on, TermCell* out);
-// Whether any cell of the text screen blinks.
-bool AnyBlinking(const uint8_t* vram, bool blink_enabled);
 
 // The screen as lines of coloured text ending in CR LF, with trailing blank
 // (black) cells and rows left out, so the shell's prompt follows it as it

@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <langinfo.h>
 
 #include "platform/frontends/terminal/graphics_art.h"
@@ -19,12 +18,12 @@
 #include "platform/frontends/terminal/screen_cells.h"
 #include "platform/frontends/terminal/terminal_screen.h"
 #include "platform/frontends/terminal/tty_guard.h"
+#include "platform/host/host_clock.h"
 #include "platform/machine/keymap.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
-#include "platform/runtime/session.h"
-#include "platform/sound/speaker_output.h"
-#include "platform/sound/wav_recorder.h"
+#include "platform/render/screen_watch.h"
+#include "platform/sound/speaker_outputs.h"
 
 namespace pc89 {
 
@@ -32,24 +31,10 @@ namespace {
 
 constexpr int64_t kFrameUs = 40'000;         // redraws while the program is busy: 25 a second
 constexpr int64_t kPixelFrameUs = 40'000;    // pixel images cost more: fewer of them
-constexpr int64_t kBlinkHalfUs = 266'667;    // the CGA blinks at about 1.9 Hz
 constexpr int64_t kKeyboardCheckUs = 1'000;  // input checks while the program polls the keyboard
 constexpr int64_t kWorkCheckUs = 10'000;     // and while it only works
 constexpr int64_t kProbeTimeoutUs = 1'000'000;
-
-int64_t HostNowUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
-
-int64_t MicrosSinceMidnight() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local;
-  localtime_r(&ts.tv_sec, &local);
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * int64_t{1'000'000} + ts.tv_nsec / 1000;
-}
+constexpr int kImageId = 89;                 // the kitty image we show and replace
 
 // The keys of the terminal's description, by their capability names.
 bool KeyForCapability(const std::string& name, Key& k) {
@@ -68,7 +53,7 @@ bool KeyForCapability(const std::string& name, Key& k) {
 
 class TerminalFrontend final : public Frontend {
  public:
-  explicit TerminalFrontend(const RunOptions& options) : options_(options) {}
+  explicit TerminalFrontend(const LiveOptions& options) : options_(options) {}
   ~TerminalFrontend() override {
     if (screen_.open()) {
       screen_.Close();
@@ -96,87 +81,107 @@ class TerminalFrontend final : public Frontend {
     }
     tcgetattr(STDIN_FILENO, &program_mode_);
     tty_guard::SetProgramMode(program_mode_, screen_.EnterSequence());
-    decoder_ = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
+    input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
     for (const auto& [bytes, name] : screen_.KeySequences()) {
       Key k;
-      if (KeyForCapability(name, k)) decoder_.Define(bytes, k);
+      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
     }
     ProbePixels();
     tty_guard::SetLeave(Leave(), screen_.scrollback_style());
 
-    m.clock.FollowHost(HostNowUs, options_.speed);
-    m.clock.SetStartOfDay(MicrosSinceMidnight());
-    start_us_ = HostNowUs();
-    Deliver(m, early_keys_);
+    m.clock.FollowHost(HostMonotonicUs, options_.speed);
+    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
+    watch_.Start(HostMonotonicUs());
+    Deliver(m, input_.early);
 
-    output_ = MakeSpeakerOutput(options_.mute);
-    if (!options_.wav.empty() && !wav_.Open(options_.wav, error)) {
+    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) {
       Restore(m, false);
       return false;
     }
-    m.speaker.SetListener([this](const ToneChange& c) {
-      if (output_) output_->Change(c);
-      if (!options_.wav.empty()) wav_.Change(c);
-    });
-    force_ = true;
-    Redraw(m, HostNowUs(), true);
+    Redraw(m, HostMonotonicUs(), true);
     return true;
   }
 
   int Finish(Machine& m, int exit_code) override {
-    finishing_ = true;
-    m.speaker.SetListener(nullptr);
-    output_.reset();
     std::string error;
-    bool ok = true;
-    if (!options_.wav.empty()) ok = wav_.Close(m.clock.Now(), error);
+    const bool ok = speaker_.Close(m, error);
     const int sig = tty_guard::TerminatingSignal();
     Restore(m, true);
     if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
     if (sig) tty_guard::DieBy(sig);
-    if (!ok && exit_code == 0) return 1;
-    return exit_code;
+    return exit_status::AfterOutputs(exit_code, ok);
   }
 
   void Abort(Machine& m) override {
-    finishing_ = true;
-    m.speaker.SetListener(nullptr);
-    output_.reset();
+    speaker_.Abandon(m);
     Restore(m, true);
   }
 
-  void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
-    const bool idle = kind != WaitKind::kPace;
-    // What the last ppoll found. A pace wait is short and comes a hundred
-    // times a second: its sleep's ppoll alone takes in what comes meanwhile.
-    pollfd fds[2] = {};
-    bool polled = kind == WaitKind::kPace;
-    for (;;) {
-      const int64_t now = HostNowUs();
-      Pump(m, now, idle, polled ? fds : nullptr);
-      if (m.break_pending || (wants_key && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
-      const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
-      polled = Sleep(std::min(due, NextTimer(now)), fds);
-    }
-    // The program answers what ended its wait and then waits again, which
-    // shows the answer at once; until then, no half-drawn frame.
-    if (idle) next_frame_ = std::max(next_frame_, HostNowUs() + kFrameUs);
-  }
-
   void Poll(Machine& m, PollKind kind) override {
-    if (tty_guard::TerminatingSignal() && !finishing_) throw ProgramExit{128 + tty_guard::TerminatingSignal()};
-    const int64_t now = HostNowUs();
+    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    const int64_t now = HostMonotonicUs();
     const int64_t every = kind == PollKind::kKeyboard ? kKeyboardCheckUs : kWorkCheckUs;
-    if (now - last_check_ < every && now < next_frame_) return;
+    if (now - input_.last_check < every && now < frames_.next) return;
     Pump(m, now, false, nullptr);
   }
 
+ protected:
+  void TakeInput(Machine& m, WaitKind kind, bool first) override {
+    // A pace wait is short and comes a hundred times a second: its sleep's
+    // ppoll alone takes in what comes meanwhile, so its first turn does not look.
+    if (first) {
+      input_.polled = kind == WaitKind::kPace;
+      input_.fds[0].revents = input_.fds[1].revents = 0;
+    }
+    Pump(m, HostMonotonicUs(), kind != WaitKind::kPace, input_.polled ? input_.fds : nullptr);
+  }
+
+  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
+    const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
+    input_.polled = SleepUntil(std::min(due, NextTimer(m, input_.last_check)));
+    return true;
+  }
+
+  // The program answers what ended its wait and then waits again, which
+  // shows the answer at once; until then, no half-drawn frame.
+  void WaitEnded(Machine&, WaitKind kind) override {
+    if (kind != WaitKind::kPace) frames_.next = std::max(frames_.next, HostMonotonicUs() + kFrameUs);
+  }
+
  private:
+  // What the terminal sends us, and what the last look at it found.
+  struct Input {
+    KeyDecoder decoder;
+    std::vector<TermInput> early;  // keys typed while the pixel probe ran
+    pollfd fds[2] = {};            // the terminal and the signal pipe, as a ppoll found them
+    bool polled = false;           // fds hold what came; else look afresh
+    bool hung_up = false;
+    int64_t last_check = 0;
+  };
+  // What kind of picture the terminal shows: a change starts from a blank terminal.
+  struct Layout {
+    bool too_small = false, graphics = false, pixels = false;
+    bool operator==(const Layout&) const = default;
+  };
+  // When the next frames are due.
+  struct Frames {
+    int64_t next = 0;         // the busy frame rate
+    int64_t next_pixels = 0;  // a pixel image's own, slower one
+    bool held = false;        // a change waits for its frame
+    bool force = false;       // the next frame draws everything afresh
+  };
+  // The sound device's notice: on the row under the screen where there is
+  // one, else on stderr once the terminal is given back.
+  struct Notice {
+    std::string text;
+    bool shown = false;      // ever, somewhere
+    bool row_shown = false;  // on the terminal as it is now
+  };
+
   // Takes in keys and signals, and redraws when due. `polled`: what a ppoll
   // just found on the terminal and the signal pipe; null to look now.
   void Pump(Machine& m, int64_t now, bool idle, const pollfd* polled) {
-    last_check_ = now;
+    input_.last_check = now;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty_guard::WakeFd(), POLLIN, 0}};
     const timespec zero{0, 0};
     if (polled) {
@@ -188,23 +193,23 @@ class TerminalFrontend final : public Frontend {
     if (fds[1].revents & POLLIN) HandleSignals(m);
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(m, now);
     std::vector<TermInput> inputs;
-    decoder_.Expire(now, inputs);
+    input_.decoder.Expire(now, inputs);
     Deliver(m, inputs);
-    if (tty_guard::TerminatingSignal() && !finishing_) throw ProgramExit{128 + tty_guard::TerminatingSignal()};
-    if (hung_up_ && !finishing_) throw ProgramExit{128 + SIGHUP};
-    if (idle || now >= next_frame_) Redraw(m, now, false);
+    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (input_.hung_up) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
+    if (idle || now >= frames_.next) Redraw(m, now, false);
   }
 
   void ReadKeys(Machine& m, int64_t now) {
     char buf[4096];
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-      hung_up_ = true;  // the terminal has gone
+      input_.hung_up = true;  // the terminal has gone
       return;
     }
     if (n < 0) return;
     std::vector<TermInput> inputs;
-    decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now, inputs);
+    input_.decoder.Feed(std::string_view(buf, static_cast<size_t>(n)), now, inputs);
     Deliver(m, inputs);
   }
 
@@ -225,95 +230,91 @@ class TerminalFrontend final : public Frontend {
     }
     if (events & (tty_guard::kResized | tty_guard::kContinued)) {
       screen_.Resize();
-      force_ = true;
+      frames_.force = true;
     }
     if (events & tty_guard::kInterrupted) m.break_pending = true;
   }
 
   // Sleeps until host time `until` or until a key or signal comes. Returns
-  // whether `fds` hold what came (false: nothing was looked at).
-  bool Sleep(int64_t until, pollfd (&fds)[2]) {
+  // whether input_.fds hold what came (false: nothing was looked at).
+  bool SleepUntil(int64_t until) {
+    pollfd (&fds)[2] = input_.fds;
     fds[0] = {STDIN_FILENO, POLLIN, 0};
     fds[1] = {tty_guard::WakeFd(), POLLIN, 0};
     if (until == kForever) return ppoll(fds, 2, nullptr, nullptr) >= 0;
-    const int64_t left = until - HostNowUs();
+    const int64_t left = until - HostMonotonicUs();
     if (left <= 0) return false;
     const timespec ts{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
     return ppoll(fds, 2, &ts, nullptr) >= 0;
   }
 
-  int64_t NextTimer(int64_t now) const {
-    int64_t t = decoder_.deadline();
-    if (redraw_pending_) t = std::min(t, std::max(next_frame_, now));
-    if (blinking_) t = std::min(t, start_us_ + ((now - start_us_) / kBlinkHalfUs + 1) * kBlinkHalfUs);
+  int64_t NextTimer(const Machine& m, int64_t now) const {
+    int64_t t = input_.decoder.deadline();
+    if (frames_.held) t = std::min(t, std::max(frames_.next, now));
+    if (!layout_.too_small) t = std::min(t, watch_.NextPhaseChange(m, now));
     return t;
   }
 
   // What the terminal should show now, written where it differs.
   void Redraw(Machine& m, int64_t now, bool force) {
-    force = force || force_;
-    const Video& v = m.video;
-    const bool blink_on = ((now - start_us_) / kBlinkHalfUs) % 2 == 0;
-    const bool changed = force || m.memory.vram_generation() != vram_seen_ || v.generation() != video_seen_ ||
-                         (blinking_ && blink_on != blink_on_seen_);
-    if (!changed) {
+    force = force || frames_.force;
+    if (!force && !watch_.Changed(m, now)) {
       // Nothing to show: the busy checks can rest for a frame too.
-      redraw_pending_ = false;
-      next_frame_ = std::max(next_frame_, now + kFrameUs);
+      frames_.held = false;
+      frames_.next = std::max(frames_.next, now + kFrameUs);
       return;
     }
+    const Video& v = m.video;
     const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
-    if (pixels && !force && now < next_pixel_frame_) {
+    if (pixels && !force && now < frames_.next_pixels) {
       // Shown when its time comes, at the latest.
-      next_frame_ = next_pixel_frame_;
-      redraw_pending_ = true;
+      frames_.next = frames_.next_pixels;
+      frames_.held = true;
       return;
     }
-    redraw_pending_ = false;
-    next_frame_ = now + kFrameUs;
-    vram_seen_ = m.memory.vram_generation();
-    video_seen_ = v.generation();
-    blink_on_seen_ = blink_on;
-    force_ = false;
-
-    const bool too_small = screen_.cols() < kTextCols || screen_.rows() < kTextRows;
-    if (force || too_small != was_too_small_ || v.graphics() != was_graphics_ || pixels != was_pixels_) {
-      if (was_pixels_ && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
-      screen_.Invalidate();
-      screen_.Blank();
-      was_too_small_ = too_small;
-      was_graphics_ = v.graphics();
-      was_pixels_ = pixels;
-      notice_row_shown_ = false;
-      if (too_small) ShowTooSmall();
-    }
-    if (too_small) {
-      blinking_ = false;
-      return;
-    }
+    frames_.held = false;
+    frames_.force = false;
+    frames_.next = now + kFrameUs;
+    const RasterPhase phase = watch_.Show(m, now);
+    if (!TakeLayout({screen_.cols() < kTextCols || screen_.rows() < kTextRows, v.graphics(), pixels}, force)) return;
     ShowNotice();
-    CursorState cursor;
     if (!v.graphics()) {
-      blinking_ = AnyBlinking(m.memory.Vram(), v.blink_enabled());
-      TextCells(m.memory.Vram(), v.blink_enabled(), blink_on, cells_.data());
-      cursor.visible = !(v.cursor_start() & 0x20) && v.cursor_col() < kTextCols && v.cursor_row() < kTextRows;
-      cursor.col = v.cursor_col();
-      cursor.row = v.cursor_row();
-      cursor.block = (v.cursor_end() & 7) - (v.cursor_start() & 7) >= 3;
-      screen_.Draw(cells_.data(), kTextCols, kTextRows, cursor);
-      return;
+      DrawText(m, phase.blink_on);
+    } else if (pixels) {
+      DrawPixels(m);
+      frames_.next_pixels = now + kPixelFrameUs;
+    } else {
+      screen_.Draw(art_.Update(m).data(), kTextCols, kTextRows, CursorState{});
     }
-    blinking_ = false;
-    if (pixels) {
-      RenderFrame(m, frame_);
-      DrawPixels();
-      next_pixel_frame_ = now + kPixelFrameUs;
-      return;
-    }
-    screen_.Draw(art_.Update(m).data(), kTextCols, kTextRows, cursor);
   }
 
-  void DrawPixels() {
+  // Starts from a blank terminal when the kind of picture changes; false
+  // while the terminal is too small for any (its notice is shown instead).
+  bool TakeLayout(const Layout& layout, bool force) {
+    if (force || !(layout == layout_)) {
+      if (layout_.pixels && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
+      screen_.Invalidate();
+      screen_.Blank();
+      layout_ = layout;
+      notice_.row_shown = false;
+      if (layout.too_small) ShowTooSmall();
+    }
+    return !layout.too_small;
+  }
+
+  void DrawText(const Machine& m, bool blink_on) {
+    const Video& v = m.video;
+    TextCells(m.memory.Vram(), v.blink_enabled(), blink_on, cells_.data());
+    CursorState cursor;
+    cursor.visible = v.cursor_visible();
+    cursor.col = v.cursor_col();
+    cursor.row = v.cursor_row();
+    cursor.block = (v.cursor_end() & 7) - (v.cursor_start() & 7) >= 3;
+    screen_.Draw(cells_.data(), kTextCols, kTextRows, cursor);
+  }
+
+  void DrawPixels(const Machine& m) {
+    RenderFrame(m, frame_);
     int cw = 8, ch = 16;
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col && ws.ws_row) {
@@ -341,11 +342,11 @@ class TerminalFrontend final : public Frontend {
   }
 
   void ShowNotice() {
-    if (output_ && notice_.empty()) notice_ = output_->TakeNotice();
-    if (notice_.empty() || notice_row_shown_) return;
+    if (notice_.text.empty()) notice_.text = speaker_.TakeNotice();
+    if (notice_.text.empty() || notice_.row_shown) return;
     if (screen_.rows() > kTextRows) {
-      screen_.Message(kTextRows, notice_);
-      notice_row_shown_ = notice_shown_ = true;
+      screen_.Message(kTextRows, notice_.text);
+      notice_.row_shown = notice_.shown = true;
     }
   }
 
@@ -355,9 +356,9 @@ class TerminalFrontend final : public Frontend {
     screen_.WriteRaw(PixelProbeQuery());
     PixelProbe probe;
     std::string input;
-    const int64_t give_up = HostNowUs() + kProbeTimeoutUs;
+    const int64_t give_up = HostMonotonicUs() + kProbeTimeoutUs;
     while (!probe.done) {
-      const int64_t left = give_up - HostNowUs();
+      const int64_t left = give_up - HostMonotonicUs();
       if (left <= 0) break;
       pollfd fd{STDIN_FILENO, POLLIN, 0};
       const timespec ts{static_cast<time_t>(left / 1'000'000), static_cast<long>(left % 1'000'000) * 1000};
@@ -369,9 +370,7 @@ class TerminalFrontend final : public Frontend {
       TakeProbeReplies(input, probe);
     }
     protocol_ = probe.Protocol();
-    std::vector<TermInput> inputs;
-    decoder_.Feed(input, HostNowUs(), inputs);
-    early_keys_ = inputs;
+    input_.decoder.Feed(input, HostMonotonicUs(), input_.early);
   }
 
   std::string Leave() const {
@@ -383,7 +382,7 @@ class TerminalFrontend final : public Frontend {
   // Gives the terminal back and leaves the last screen in it.
   void Restore(Machine& m, bool print) {
     if (!screen_.open()) return;
-    if (was_pixels_ && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
+    if (layout_.pixels && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
     const SgrStyle style = screen_.scrollback_style();
     screen_.Close();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
@@ -399,33 +398,20 @@ class TerminalFrontend final : public Frontend {
       screen_.WriteRaw(text);
     }
     tty_guard::Uninstall();
-    if (!notice_.empty() && !notice_shown_) std::fprintf(stderr, "pc89: %s\n", notice_.c_str());
+    if (!notice_.text.empty() && !notice_.shown) std::fprintf(stderr, "pc89: %s\n", notice_.text.c_str());
   }
 
-  static constexpr int kImageId = 89;
-
-  RunOptions options_;
+  LiveOptions options_;
   TerminalScreen screen_;
   termios shell_mode_{}, program_mode_{};
-  KeyDecoder decoder_;
-  std::vector<TermInput> early_keys_;
+  Input input_;
   PixelProtocol protocol_ = PixelProtocol::kNone;
-  std::unique_ptr<SpeakerOutput> output_;
-  WavRecorder wav_;
-  std::string notice_;
-  bool notice_shown_ = false, notice_row_shown_ = false;
-
-  int64_t start_us_ = 0;
-  int64_t last_check_ = 0;
-  int64_t next_frame_ = 0, next_pixel_frame_ = 0;
-  bool redraw_pending_ = false;
-  bool force_ = false;
-  bool finishing_ = false;
-  bool hung_up_ = false;
-  uint64_t vram_seen_ = ~0ull, video_seen_ = ~0ull;
-  bool blinking_ = false, blink_on_seen_ = true;
-  bool was_too_small_ = false, was_graphics_ = false, was_pixels_ = false;
-
+  SpeakerOutputs speaker_;
+  Notice notice_;
+  // The terminal's own cursor blinks by itself; the characters' blink is ours.
+  ScreenWatch watch_{false};
+  Frames frames_;
+  Layout layout_;
   std::vector<TermCell> cells_ = std::vector<TermCell>(kTextCols * kTextRows);
   GraphicsArt art_;
   Frame frame_, scaled_;
@@ -433,7 +419,7 @@ class TerminalFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend(const RunOptions& options, std::string& error) {
+std::unique_ptr<Frontend> MakeTerminalFrontend(const LiveOptions& options, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal front-end needs a terminal, but standard input or output is not one: "
             "run the program in a terminal, or choose --frontend headless or --frontend window";

@@ -7,6 +7,7 @@
 
 namespace pc89 {
 
-std::unique_ptr<Frontend> MakeTerminalFrontend(const RunOptions& options, std::string& error);
+// Null, with the reason, when standard input or output is no terminal.
+std::unique_ptr<Frontend> MakeTerminalFrontend(const LiveOptions& options, std::string& error);
 
 }  // namespace pc89

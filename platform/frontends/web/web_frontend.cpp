@@ -3,12 +3,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "platform/frontends/web/web_keys.h"
+#include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
+#include "platform/render/screen_watch.h"
 
 // The page's side (web/src/page.js) gives these as Module.pc89*. The
 // calls only go this way, so the page never needs a pointer into the
@@ -19,10 +20,6 @@ EM_JS(void, pc89_js_frame, (const uint8_t* rgba, int width, int height),
 // -1: nothing; 0x10000: Ctrl-Break; else character | scan << 8.
 EM_JS(int, pc89_js_take_key, (), { return Module.pc89TakeKey(); });
 EM_JS(void, pc89_js_tone, (double ms, int hz, double actual_hz), { Module.pc89Tone(ms, hz, actual_hz); });
-EM_JS(double, pc89_js_time_of_day_ms, (), {
-  const d = new Date();
-  return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 1000 + d.getMilliseconds();
-});
 // Sleeps for `ms` or until the page wakes it: on Ctrl-Break always, on a key
 // when `wake_on_key`. The only place where the program's stack is unwound.
 EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key),
@@ -39,9 +36,6 @@ namespace pc89 {
 
 namespace {
 
-// The CGA's blink of characters (about 1.9 Hz) and of the cursor (twice that).
-constexpr int64_t kBlinkHalfUs = 266'667;
-constexpr int64_t kCursorHalfUs = 133'333;
 // Frames are handed over at most this often while the program works.
 constexpr int64_t kFrameUs = 16'000;
 // Work that never waits still gives the page a turn this often.
@@ -53,19 +47,18 @@ constexpr int64_t kLongestSleepUs = 1'000'000'000;
 // cannot sleep less than a few milliseconds).
 constexpr int64_t kShortestPaceSleepUs = 1'000;
 
-int64_t HostUs() { return static_cast<int64_t>(std::llround(emscripten_get_now() * 1000.0)); }
-
 class WebFrontend final : public Frontend {
  public:
-  explicit WebFrontend(const RunOptions& options) : options_(options) {}
+  explicit WebFrontend(const LiveOptions& options) : options_(options) {}
 
   bool Start(Machine& m, std::string&) override {
-    m.clock.FollowHost(HostUs, options_.speed);
-    m.clock.SetStartOfDay(static_cast<int64_t>(pc89_js_time_of_day_ms() * 1000.0));
+    m.clock.FollowHost(HostMonotonicUs, options_.speed);
+    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
     m.speaker.SetListener([](const ToneChange& c) {
       pc89_js_tone(static_cast<double>(c.time_us / 1000), static_cast<int>(c.hz), c.ActualHz());
     });
-    last_yield_us_ = HostUs();
+    last_yield_us_ = HostMonotonicUs();
+    watch_.Start(last_yield_us_);
     return true;
   }
 
@@ -77,37 +70,34 @@ class WebFrontend final : public Frontend {
 
   void Abort(Machine& m) override { Finish(m, 1); }
 
-  void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    const bool wants_key = kind == WaitKind::kKey || kind == WaitKind::kPoll;
-    for (;;) {
-      TakeKeys(m);
-      if (m.break_pending) return;
-      if (wants_key && m.keyboard.HasKey()) return;
-      if (m.clock.Now() >= deadline) return;
-      const int64_t now = HostUs();
-      int64_t wake = std::min(m.clock.HostTimeAt(deadline), now + kLongestSleepUs);
-      if (kind == WaitKind::kPace) {
-        if (wake - now < kShortestPaceSleepUs) {
-          // Not slept off, so the page still needs its frames and its turns.
-          Poll(m, PollKind::kWork);
-          return;
-        }
-        // Drawing goes on after this: a frame at the usual rate is enough.
-        if (now - last_present_us_ >= kFrameUs) Present(m, false);
-      } else {
-        Present(m, false);
-      }
-      // The text screen's cursor and blink need a new frame at each phase change.
-      if (!m.video.graphics()) wake = std::min(wake, (now / kCursorHalfUs + 1) * kCursorHalfUs);
-      Sleep(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, wants_key);
-    }
-  }
-
   void Poll(Machine& m, PollKind) override {
     TakeKeys(m);
-    const int64_t now = HostUs();
+    const int64_t now = HostMonotonicUs();
     if (now - last_present_us_ >= kFrameUs) Present(m, false);
-    if (now - last_yield_us_ >= kMaxBusyUs) Sleep(0, true);
+    if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(0, true);
+  }
+
+ protected:
+  void TakeInput(Machine& m, WaitKind, bool) override { TakeKeys(m); }
+
+  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    const int64_t now = HostMonotonicUs();
+    int64_t wake = std::min(m.clock.HostTimeAt(deadline), now + kLongestSleepUs);
+    if (kind == WaitKind::kPace) {
+      if (wake - now < kShortestPaceSleepUs) {
+        // Not slept off, so the page still needs its frames and its turns.
+        Poll(m, PollKind::kWork);
+        return false;
+      }
+      // Drawing goes on after this: a frame at the usual rate is enough.
+      if (now - last_present_us_ >= kFrameUs) Present(m, false);
+    } else {
+      Present(m, false);
+    }
+    // A new frame at each change of a blink that shows.
+    wake = std::min(wake, watch_.NextPhaseChange(m, now));
+    SleepOnPage(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
+    return true;
   }
 
  private:
@@ -120,22 +110,16 @@ class WebFrontend final : public Frontend {
     }
   }
 
-  void Sleep(double ms, bool wake_on_key) {
+  void SleepOnPage(double ms, bool wake_on_key) {
     pc89_js_sleep(ms, wake_on_key ? 1 : 0);
-    last_yield_us_ = HostUs();
+    last_yield_us_ = HostMonotonicUs();
   }
 
   // Hands the page a new frame when the picture has changed.
   void Present(const Machine& m, bool force) {
-    const int64_t now = HostUs();
-    // The graphics screen neither blinks nor shows the cursor.
-    const bool text = !m.video.graphics();
-    const RasterPhase phase{!text || (now / kBlinkHalfUs) % 2 == 0, !text || (now / kCursorHalfUs) % 2 == 0};
-    const uint64_t vram = m.memory.vram_generation(), video = m.video.generation();
-    if (!force && presented_ && vram == vram_seen_ && video == video_seen_ && phase.blink_on == phase_.blink_on &&
-        phase.cursor_on == phase_.cursor_on)
-      return;
-    RenderFrame(m, frame_, phase);
+    const int64_t now = HostMonotonicUs();
+    if (!force && !watch_.Changed(m, now)) return;
+    RenderFrame(m, frame_, watch_.Show(m, now));
     rgba_.resize(frame_.pixels.size() * 4);
     for (size_t i = 0; i < frame_.pixels.size(); ++i) {
       const Rgb c = kCgaPalette[frame_.pixels[i] & 15];
@@ -145,26 +129,20 @@ class WebFrontend final : public Frontend {
       rgba_[i * 4 + 3] = 255;
     }
     pc89_js_frame(rgba_.data(), frame_.width, frame_.height);
-    presented_ = true;
-    vram_seen_ = vram;
-    video_seen_ = video;
-    phase_ = phase;
     last_present_us_ = now;
   }
 
-  RunOptions options_;
+  LiveOptions options_;
+  ScreenWatch watch_;
   Frame frame_;
   std::vector<uint8_t> rgba_;
-  bool presented_ = false;
-  uint64_t vram_seen_ = 0, video_seen_ = 0;
-  RasterPhase phase_;
   int64_t last_present_us_ = 0;
   int64_t last_yield_us_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWebFrontend(const RunOptions& options, std::string&) {
+std::unique_ptr<Frontend> MakeWebFrontend(const LiveOptions& options, std::string&) {
   return std::make_unique<WebFrontend>(options);
 }
 

@@ -10,6 +10,6 @@
 
 namespace pc89 {
 
-std::unique_ptr<Frontend> MakeWebFrontend(const RunOptions& options, std::string& error);
+std::unique_ptr<Frontend> MakeWebFrontend(const LiveOptions& options, std::string& error);
 
 }  // namespace pc89

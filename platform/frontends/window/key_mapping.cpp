@@ -7,26 +7,6 @@ namespace pc89 {
 
 namespace {
 
-// Function and cursor keys: the BIOS's scan codes plain, with Shift, Ctrl
-// and Alt (0: that combination gives no key).
-struct ExtendedKey {
-  SDL_Scancode sc;
-  uint8_t plain, shift, ctrl, alt;
-};
-constexpr ExtendedKey kExtended[] = {
-    {SDL_SCANCODE_F1, 59, 84, 94, 104},       {SDL_SCANCODE_F2, 60, 85, 95, 105},
-    {SDL_SCANCODE_F3, 61, 86, 96, 106},       {SDL_SCANCODE_F4, 62, 87, 97, 107},
-    {SDL_SCANCODE_F5, 63, 88, 98, 108},       {SDL_SCANCODE_F6, 64, 89, 99, 109},
-    {SDL_SCANCODE_F7, 65, 90, 100, 110},      {SDL_SCANCODE_F8, 66, 91, 101, 111},
-    {SDL_SCANCODE_F9, 67, 92, 102, 112},      {SDL_SCANCODE_F10, 68, 93, 103, 113},
-    {SDL_SCANCODE_F11, 133, 135, 137, 139},   {SDL_SCANCODE_F12, 134, 136, 138, 140},
-    {SDL_SCANCODE_HOME, 71, 71, 119, 0},      {SDL_SCANCODE_UP, 72, 72, 141, 0},
-    {SDL_SCANCODE_PAGEUP, 73, 73, 132, 0},    {SDL_SCANCODE_LEFT, 75, 75, 115, 0},
-    {SDL_SCANCODE_RIGHT, 77, 77, 116, 0},     {SDL_SCANCODE_END, 79, 79, 117, 0},
-    {SDL_SCANCODE_DOWN, 80, 80, 145, 0},      {SDL_SCANCODE_PAGEDOWN, 81, 81, 118, 0},
-    {SDL_SCANCODE_INSERT, 82, 82, 146, 0},    {SDL_SCANCODE_DELETE, 83, 83, 147, 0},
-};
-
 // The keypad without Num Lock: its cursor keys.
 SDL_Scancode KeypadAsCursor(SDL_Scancode sc) {
   switch (sc) {
@@ -44,7 +24,7 @@ SDL_Scancode KeypadAsCursor(SDL_Scancode sc) {
   }
 }
 
-bool IsLetterScan(uint8_t s) { return (s >= 16 && s <= 25) || (s >= 30 && s <= 38) || (s >= 44 && s <= 50); }
+bool IsKeypad(SDL_Scancode sc) { return sc >= SDL_SCANCODE_KP_DIVIDE && sc <= SDL_SCANCODE_KP_PERIOD; }
 
 // Decodes one UTF-8 character at `p`, moving `p` past it; U+FFFD for a bad byte.
 char32_t NextCodePoint(const char*& p) {
@@ -152,33 +132,29 @@ void KeyMapper::KeyDown(const SDL_Keysym& k, KeyInput& out) {
     return;
   }
 
+  // Keys without a character, from the keyboard map; the keypad is the
+  // cursor keys without Num Lock.
   SDL_Scancode sc = k.scancode;
   if (!(mods_ & KMOD_NUM)) sc = KeypadAsCursor(sc);
-  for (const ExtendedKey& x : kExtended) {
-    if (x.sc != sc) continue;
-    const uint8_t s = alt ? x.alt : ctrl ? x.ctrl : shift ? x.shift : x.plain;
-    if (s) out.keys.push_back({0, s});
+  const unsigned mods = (alt ? kAlt : 0u) | (ctrl ? kCtrl : 0u) | (shift ? kShift : 0u);
+  Key key;
+  if (!IsKeypad(sc) && ExtendedKey(PcScanCode(sc), mods, key)) return out.keys.push_back(key);
+  if (alt) {
+    if (AltKey(scan, key)) out.keys.push_back(key);
     return;
   }
 
   auto type = [&](uint8_t ch, uint8_t s) { out.keys.push_back({ch, s}); };
-  if (enter) return type(alt ? 0 : ctrl ? 10 : 13, 28);
+  if (enter) return type(ctrl ? 10 : 13, 28);
   switch (k.scancode) {
-    case SDL_SCANCODE_ESCAPE: return type(alt ? 0 : 27, 1);
-    case SDL_SCANCODE_BACKSPACE: return type(alt ? 0 : ctrl ? 127 : 8, 14);
+    case SDL_SCANCODE_ESCAPE: return type(27, 1);
+    case SDL_SCANCODE_BACKSPACE: return type(ctrl ? 127 : 8, 14);
     case SDL_SCANCODE_TAB:
-      if (alt) return type(0, 165);
       if (ctrl) return type(0, 148);
       return type(shift ? 0 : 9, 15);
     default: break;
   }
 
-  if (alt) {
-    // Alt with a letter or a digit-row key: (0, scan) as the BIOS gives it.
-    if (IsLetterScan(scan)) return type(0, scan);
-    if (scan >= 2 && scan <= 13) return type(0, static_cast<uint8_t>(scan + 118));
-    return;
-  }
   if (ctrl) {
     // Ctrl with the key the layout names: the control codes.
     if (k.sym >= SDLK_a && k.sym <= SDLK_z) return type(static_cast<uint8_t>(k.sym - SDLK_a + 1), scan);

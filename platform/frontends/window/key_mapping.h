@@ -3,8 +3,9 @@
 // the character from the text the host's layout makes of it, in CP437, so
 // other layouts (Spanish: ñ, ¿, accents through dead keys) type what their
 // keys say. Keys that make no text (function, cursor and edit keys, Enter,
-// Esc, Backspace, Tab) and Ctrl and Alt combinations come from a table on
-// key-down. Left Alt is Alt; right Alt is AltGr, which only makes text.
+// Esc, Backspace, Tab) and Ctrl and Alt combinations come on key-down, from
+// the keyboard map every front-end uses (platform/machine/keymap.h). Left
+// Alt is Alt; right Alt is AltGr, which only makes text.
 #pragma once
 #include <SDL.h>
 

@@ -8,8 +8,14 @@
 namespace pc89 {
 
 // Loads the SDL2 module the first time; null with a message when it cannot.
-std::unique_ptr<Frontend> MakeWindowFrontend(const RunOptions& options, std::string& error);
+std::unique_ptr<Frontend> MakeWindowFrontend(const LiveOptions& options, std::string& error);
 // The front-end itself, inside the SDL2 module.
-std::unique_ptr<Frontend> MakeSdlWindowFrontend(const RunOptions& options, std::string& error);
+std::unique_ptr<Frontend> MakeSdlWindowFrontend(const LiveOptions& options, std::string& error);
+
+// What the SDL2 module exports for it, by this name (platform/sdl/sdl_module.h).
+extern "C" {
+using MakeWindowFrontendFn = Frontend* (*)(const LiveOptions* options, std::string* error);
+}
+inline constexpr const char* kWindowFrontendSymbol = "pc89_sdl_make_window_frontend";
 
 }  // namespace pc89

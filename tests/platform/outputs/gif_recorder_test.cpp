@@ -244,7 +244,7 @@ class RecordingHost final : public Host {
   explicit RecordingHost(GifRecorder& gif) : gif_(gif) {}
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
     Show(m);
-    if (kind == WaitKind::kKey || m.clock.Now() > 3600'000'000) throw RunStopped{};
+    if (kind == WaitKind::kKey || m.clock.Now() > 3600'000'000) return m.RequestStop(StopRequest::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine& m, PollKind) override {
@@ -272,7 +272,6 @@ TEST_F(GifTest, TheFlysFlightIsSmall) {
   s.session().fixed_seed = 2;
   try {
     fly::Main();
-  } catch (const RunStopped&) {
   } catch (const ProgramExit&) {
   }
   const int64_t end = s.machine().clock.Now();

@@ -28,8 +28,6 @@ TEST(TextCells, BlinkHidesTheCharacterAndLimitsTheBackground) {
   TextCells(vram.data(), false, false, cells);
   EXPECT_EQ(cells[0], (TermCell{U'A', 14, 9}));
   EXPECT_EQ(cells[1], (TermCell{U'\u2665', 4, 12}));
-  EXPECT_TRUE(AnyBlinking(vram.data(), true));
-  EXPECT_FALSE(AnyBlinking(vram.data(), false));
 }
 
 std::string Scrollback(const std::vector<uint8_t>& vram, SgrStyle style) {

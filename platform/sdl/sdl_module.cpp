@@ -1,13 +1,10 @@
-#include "platform/frontends/sdl_module.h"
+#include "platform/sdl/sdl_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <climits>
 #include <string_view>
-
-#include "platform/frontends/frontend.h"
-#include "platform/sound/speaker_output.h"
 
 namespace pc89 {
 
@@ -42,26 +39,14 @@ void* OpenModule(std::string& error) {
   return nullptr;
 }
 
-void* Symbol(const char* name, std::string& error) {
+}  // namespace
+
+void* SdlModuleSymbol(const char* name, std::string& error) {
   void* module = OpenModule(error);  // a second dlopen only counts up
   if (!module) return nullptr;
   void* sym = dlsym(module, name);
   if (!sym) error = std::string("the SDL2 module lacks ") + name + "; rebuild with 'make build'";
   return sym;
-}
-
-}  // namespace
-
-std::unique_ptr<Frontend> LoadWindowFrontend(const RunOptions& options, std::string& error) {
-  auto make = reinterpret_cast<MakeWindowFrontendFn>(Symbol(kSdlModuleWindowSymbol, error));
-  if (!make) return nullptr;
-  return std::unique_ptr<Frontend>(make(&options, &error));
-}
-
-std::unique_ptr<SpeakerOutput> LoadAudioDeviceOutput(std::string& error) {
-  auto make = reinterpret_cast<MakeAudioOutputFn>(Symbol(kSdlModuleAudioSymbol, error));
-  if (!make) return nullptr;
-  return std::unique_ptr<SpeakerOutput>(make());
 }
 
 }  // namespace pc89

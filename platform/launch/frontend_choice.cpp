@@ -1,0 +1,40 @@
+#include "platform/launch/frontend_choice.h"
+
+namespace pc89 {
+
+namespace {
+
+const FrontendChoice* Find(std::string_view name) {
+  size_t n = 0;
+  const FrontendChoice* all = FrontendChoices(n);
+  for (size_t i = 0; i < n; ++i)
+    if (name == all[i].name) return &all[i];
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsFrontendName(std::string_view name) { return Find(name) != nullptr; }
+
+std::string FrontendNames() {
+  size_t n = 0;
+  const FrontendChoice* all = FrontendChoices(n);
+  std::string names;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) names += i + 1 == n ? " or " : ", ";
+    names += all[i].name;
+  }
+  return names;
+}
+
+std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions& options, std::string& error) {
+  if (const FrontendChoice* choice = Find(name)) return choice->make(options, error);
+  error = "unknown front-end '" + name + "': choose " + FrontendNames();
+  return nullptr;
+}
+
+LiveOptions LiveOptionsOf(const RunOptions& o) {
+  return {.title = o.program, .speed = o.speed, .mute = o.mute, .wav = o.wav};
+}
+
+}  // namespace pc89

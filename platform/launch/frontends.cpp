@@ -1,0 +1,46 @@
+// The front-ends of the native build.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/frontends/headless/headless_frontend.h"
+#include "platform/frontends/terminal/terminal_frontend.h"
+#include "platform/frontends/window/window_frontend.h"
+#include "platform/launch/frontend_choice.h"
+
+namespace pc89 {
+
+namespace {
+
+HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
+  return {.keys = o.keys,
+          .max_time = o.max_time,
+          .screen_text = o.screen_text,
+          .screen_attrs = o.screen_attrs,
+          .screen_png = o.screen_png,
+          .sound_log = o.sound_log,
+          .wav = o.wav};
+}
+
+const FrontendChoice kChoices[] = {
+    {"terminal", [](const RunOptions& o, std::string& e) { return MakeTerminalFrontend(LiveOptionsOf(o), e); }},
+    {"window", [](const RunOptions& o, std::string& e) { return MakeWindowFrontend(LiveOptionsOf(o), e); }},
+    {"headless", [](const RunOptions& o, std::string& e) { return MakeHeadlessFrontend(HeadlessOptionsOf(o), e); }},
+};
+
+}  // namespace
+
+const FrontendChoice* FrontendChoices(size_t& count) {
+  count = sizeof kChoices / sizeof kChoices[0];
+  return kChoices;
+}
+
+std::string DefaultFrontend() {
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return "terminal";
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((display && *display) || (wayland && *wayland)) return "window";
+  return "terminal";
+}
+
+}  // namespace pc89

@@ -1,0 +1,43 @@
+#include "platform/render/screen_watch.h"
+
+#include "platform/machine/machine.h"
+
+namespace pc89 {
+
+RasterPhase ScreenWatch::PhaseAt(const Machine& m, int64_t t) const {
+  RasterPhase p;
+  const int64_t since = t - t0_;
+  if (blinks_cursor_ && m.video.cursor_visible()) p.cursor_on = (since / kCursorBlinkUs) % 2 == 0;
+  if (m.video.any_blinking()) p.blink_on = (since / kCharBlinkUs) % 2 == 0;
+  return p;
+}
+
+bool ScreenWatch::Changed(const Machine& m, int64_t t) const {
+  if (!shown_) return true;
+  const RasterPhase p = PhaseAt(m, t);
+  return m.memory.vram_generation() != vram_ || m.video.generation() != video_ || !(m.video.marker() == marker_) ||
+         p.blink_on != phase_.blink_on || p.cursor_on != phase_.cursor_on;
+}
+
+RasterPhase ScreenWatch::Show(const Machine& m, int64_t t) {
+  shown_ = true;
+  vram_ = m.memory.vram_generation();
+  video_ = m.video.generation();
+  marker_ = m.video.marker();
+  phase_ = PhaseAt(m, t);
+  return phase_;
+}
+
+int64_t ScreenWatch::NextPhaseChange(const Machine& m, int64_t t) const {
+  // The cursor's blink is twice as fast, and every change of the
+  // characters' blink falls on one of its own.
+  int64_t period = 0;
+  if (blinks_cursor_ && m.video.cursor_visible())
+    period = kCursorBlinkUs;
+  else if (m.video.any_blinking())
+    period = kCharBlinkUs;
+  if (period == 0) return kForever;
+  return t0_ + ((t - t0_) / period + 1) * period;
+}
+
+}  // namespace pc89
