@@ -41,7 +41,7 @@ bool WebKey(std::string_view name, std::string_view physical, int modifiers, Key
     // Alt with a letter or a digit, by the key's place: (0, scan).
     const int p = OneCharacter(physical);
     const int base = p >= 0 && p < 128 ? p : c;
-    return base < 128 && AltKeyFor(static_cast<char>(base), out);
+    return base < 128 && AltKey(KeyForChar(static_cast<uint8_t>(base)).scan, out);
   }
   int code = c;
   if (ctrl) {
