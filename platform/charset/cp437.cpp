@@ -52,16 +52,14 @@ int UnicodeToCp437(char32_t c) {
   return it == reverse.end() ? -1 : it->second;
 }
 
-namespace {
-// Length of the UTF-8 sequence starting at s[i], and its code point; 0 when invalid.
 size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
   const auto b = static_cast<unsigned char>(s[i]);
   size_t n;
-  char32_t c;
+  char32_t c, least;
   if (b < 0x80) { out = b; return 1; }
-  if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; }
-  else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; }
-  else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; }
+  if ((b & 0xE0) == 0xC0) { n = 2; c = b & 0x1F; least = 0x80; }
+  else if ((b & 0xF0) == 0xE0) { n = 3; c = b & 0x0F; least = 0x800; }
+  else if ((b & 0xF8) == 0xF0) { n = 4; c = b & 0x07; least = 0x10000; }
   else return 0;
   if (i + n > s.size()) return 0;
   for (size_t k = 1; k < n; ++k) {
@@ -69,10 +67,11 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& out) {
     if ((cb & 0xC0) != 0x80) return 0;
     c = (c << 6) | (cb & 0x3F);
   }
+  // An overlong form would let one character pass for another ("\xC0\xAF" for "/").
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   out = c;
   return n;
 }
-}  // namespace
 
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
