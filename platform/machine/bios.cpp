@@ -87,6 +87,7 @@ bool KeyboardService(Machine& m, Registers& r) {
   Key k;
   switch (r.AH) {
     case 0x00:
+      m.AdmitInput(true);
       while (!m.keyboard.HasKey() && !m.interrupted()) m.Wait(kForever, WaitKind::kKey);
       k = m.keyboard.Take();
       r.AL = k.ch;

@@ -1,5 +1,8 @@
 #include "platform/machine/keyboard.h"
 
+#include <algorithm>
+
+#include "platform/machine/clock.h"
 #include "platform/machine/memory.h"
 
 namespace pc89 {
@@ -10,7 +13,7 @@ constexpr uint16_t kStart = 0x1E, kEnd = 0x3E;  // offsets in segment 0040
 uint16_t NextSlot(uint16_t p) { return p + 2 >= kEnd ? kStart : static_cast<uint16_t>(p + 2); }
 }  // namespace
 
-Keyboard::Keyboard(Memory& memory) : memory_(memory) {
+Keyboard::Keyboard(Memory& memory, const Clock& clock) : memory_(memory), clock_(clock) {
   memory_.Poke16(kHead, kStart);
   memory_.Poke16(kTail, kStart);
   memory_.Poke16(0x480, kStart);
@@ -21,6 +24,68 @@ bool Keyboard::BufferEmpty() const { return memory_.Peek16(kHead) == memory_.Pee
 bool Keyboard::BufferFull() const { return NextSlot(memory_.Peek16(kTail)) == memory_.Peek16(kHead); }
 
 void Keyboard::Type(Key k) {
+  Enter(k);
+  Tell(KeyEvent::kKey, k, clock_.Now());
+}
+
+void Keyboard::Press(Key k) { arriving_.push_back({KeyEvent::kKey, k, last_key_place_ + 1}); }
+
+void Keyboard::PressBreak() {
+  if (break_due_ < 0) break_due_ = last_break_place_ + 1;
+}
+
+void Keyboard::TypeBreak() const { Tell(KeyEvent::kBreak, {}, clock_.Now()); }
+
+bool Keyboard::Admit(bool keys) {
+  const int64_t now = clock_.Now();
+  last_break_place_ = now;
+  if (keys) last_key_place_ = now;
+  for (;;) {
+    Refill();
+    if (break_due_ >= 0 && break_due_ <= now) {
+      // The program ends at a Ctrl-Break: what is still on its way never reaches it.
+      break_due_ = -1;
+      Tell(KeyEvent::kBreak, {}, now);
+      return true;
+    }
+    if (!keys || arriving_.empty() || arriving_.front().time > now) return false;
+    const Key k = arriving_.front().key;
+    arriving_.pop_front();
+    Enter(k);
+    Tell(KeyEvent::kKey, k, now);
+  }
+}
+
+int64_t Keyboard::NextDue(bool keys) {
+  Refill();
+  int64_t due = break_due_ >= 0 ? break_due_ : kForever;
+  if (keys && !arriving_.empty()) due = std::min(due, arriving_.front().time);
+  return due;
+}
+
+bool Keyboard::Arriving() {
+  Refill();
+  return break_due_ >= 0 || !arriving_.empty();
+}
+
+void Keyboard::Refill() {
+  if (!source_ || source_done_ || !arriving_.empty() || break_due_ >= 0) return;
+  KeyEvent e;
+  if (!source_(e)) {
+    source_done_ = true;
+    return;
+  }
+  if (e.kind == KeyEvent::kBreak)
+    break_due_ = std::max<int64_t>(e.time, 0);
+  else
+    arriving_.push_back(e);
+}
+
+void Keyboard::Tell(KeyEvent::Kind kind, Key k, int64_t time) const {
+  if (listener_) listener_({kind, k, time});
+}
+
+void Keyboard::Enter(Key k) {
   queue_.push_back(k);
   TopUp();
 }

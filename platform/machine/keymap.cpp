@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace pc89 {
 
@@ -127,6 +129,31 @@ uint8_t ExtendedKeyNamed(const std::string& n) {
   return 0;
 }
 
+// "ctrl-" before a letter or Enter; "alt-" before a key that types a
+// character (its unshifted character, or a name among enter, esc, bs, tab).
+bool CharacterKeyNamed(const std::string& n, Key& out) {
+  if (n == "shift-tab") return out = {0, scan::kTab}, true;
+  if (n.rfind("ctrl-", 0) == 0) {
+    const std::string rest = n.substr(5);
+    if (rest.size() == 1 && rest[0] >= 'a' && rest[0] <= 'z') return out = KeyForChar(static_cast<uint8_t>(rest[0] - 'a' + 1)), true;
+    if (rest == "enter") return out = KeyForChar(10), true;
+    if (rest == "2") return out = {0, 3}, true;  // the BIOS's code for NUL
+    return false;
+  }
+  if (n.rfind("alt-", 0) != 0) return false;
+  const std::string rest = n.substr(4);
+  uint8_t key = 0;
+  if (rest.size() == 1 && rest[0] != ' ') {
+    // Only the unshifted character names its key ("alt-1", not "alt-!").
+    if (std::string_view("!@#$%^&*()_+{}:\"~|<>?").find(rest[0]) == std::string_view::npos)
+      key = AsciiScan(static_cast<uint8_t>(rest[0]));
+  } else {
+    for (const Named& k : kNames)
+      if (rest == k.name && k.key.ch != 0 && k.key.ch != '<' && k.key.ch != ' ') key = k.key.scan;
+  }
+  return key != 0 && AltKey(key, out);
+}
+
 }  // namespace
 
 bool NamedKey(std::string_view name, Key& out) {
@@ -148,7 +175,32 @@ bool NamedKey(std::string_view name, Key& out) {
     if (n.compare(0, len, h.prefix) != 0) continue;
     if (const uint8_t key = ExtendedKeyNamed(n.substr(len))) return ExtendedKey(key, h.modifiers, out);
   }
-  return false;
+  return CharacterKeyNamed(n, out);
+}
+
+std::string KeyName(Key k) {
+  // Every name NamedKey knows, by its key: each key's shortest spelling.
+  static const std::map<uint16_t, std::string> names = [] {
+    std::vector<std::string> all;
+    static constexpr const char* kPlain[] = {"Enter", "Esc", "BS",   "Tab",  "Left", "Right", "Up", "Down",
+                                             "Home",  "End", "PgUp", "PgDn", "Ins",  "Del",   "lt", "Space"};
+    for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
+      for (const char* plain : kPlain) all.push_back(prefix + std::string(plain));
+      for (int f = 1; f <= 12; ++f) all.push_back(prefix + ("F" + std::to_string(f)));
+    }
+    for (char c = 'A'; c <= 'Z'; ++c) all.push_back(std::string("Ctrl-") + c);
+    all.push_back("Ctrl-2");
+    for (char c = '!'; c < 127; ++c)
+      if (!std::islower(static_cast<unsigned char>(c))) all.push_back(std::string("Alt-") + c);
+    std::map<uint16_t, std::string> by_key;
+    for (const std::string& name : all) {
+      Key key;
+      if (NamedKey(name, key)) by_key.emplace(static_cast<uint16_t>(key.ch | key.scan << 8), name);
+    }
+    return by_key;
+  }();
+  const auto it = names.find(static_cast<uint16_t>(k.ch | k.scan << 8));
+  return it == names.end() ? std::string() : it->second;
 }
 
 }  // namespace pc89

@@ -5,6 +5,7 @@
 // by their physical key, with the modifiers held.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/machine/keyboard.h"
@@ -46,7 +47,12 @@ bool ExtendedKey(uint8_t pc_key, unsigned modifiers, Key& out);
 bool AltKey(uint8_t pc_key, Key& out);
 // A named key as the key script and the docs spell it ("Enter", "F9",
 // "Ctrl-End", and any key without a character after "Shift-", "Ctrl-" or
-// "Alt-"), case-insensitive; false when there is no such key.
+// "Alt-"; "Ctrl-" before a letter or Enter, "Alt-" before a key that types
+// a character: "Ctrl-C", "Alt-X", "Alt-1", "Alt-Enter"), case-insensitive;
+// false when there is no such key.
 bool NamedKey(std::string_view name, Key& out);
+// The name NamedKey reads back as `k`, spelt as the docs spell it; empty
+// when the key has none.
+std::string KeyName(Key k);
 
 }  // namespace pc89

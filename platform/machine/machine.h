@@ -24,7 +24,7 @@ class Machine {
   Clock clock;
   Memory memory{clock};
   Video video{memory};
-  Keyboard keyboard{memory};
+  Keyboard keyboard{memory, clock};
   Speaker speaker;
 
   Host* host = nullptr;
@@ -43,8 +43,23 @@ class Machine {
   uint64_t activity = 0;
   uint64_t last_empty_poll_activity = ~0ull;
 
+  // A place of the program (see keyboard.h): the keys due go in where `keys`
+  // (it looks at the keyboard or waits), a Ctrl-Break due wherever.
+  void AdmitInput(bool keys) {
+    if (keyboard.Admit(keys)) break_pending = true;
+  }
+
+  // Ctrl-Break straight away, wherever the program is.
+  void TypeBreak() {
+    keyboard.TypeBreak();
+    break_pending = true;
+  }
+
   void Wait(int64_t deadline, WaitKind kind) { host->Wait(*this, deadline, kind); }
-  void Poll(PollKind kind) { host->Poll(*this, kind); }
+  void Poll(PollKind kind) {
+    host->Poll(*this, kind);
+    AdmitInput(kind == PollKind::kKeyboard);
+  }
 };
 
 // A host that does nothing: time never moves unless a caller moves it.

@@ -216,9 +216,9 @@ class TerminalFrontend final : public Frontend {
   void Deliver(Machine& m, const std::vector<TermInput>& inputs) {
     for (const TermInput& in : inputs) {
       if (in.kind == TermInput::kBreak)
-        m.break_pending = true;
+        m.keyboard.PressBreak();
       else
-        m.keyboard.Type(in.key);
+        m.keyboard.Press(in.key);
     }
   }
 
@@ -232,7 +232,7 @@ class TerminalFrontend final : public Frontend {
       screen_.Resize();
       frames_.force = true;
     }
-    if (events & tty_guard::kInterrupted) m.break_pending = true;
+    if (events & tty_guard::kInterrupted) m.keyboard.PressBreak();
   }
 
   // Sleeps until host time `until` or until a key or signal comes. Returns

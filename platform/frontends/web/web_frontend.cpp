@@ -104,9 +104,9 @@ class WebFrontend final : public Frontend {
   static void TakeKeys(Machine& m) {
     for (int k = pc89_js_take_key(); k != -1; k = pc89_js_take_key()) {
       if (k == 0x10000)
-        m.break_pending = true;
+        m.keyboard.PressBreak();
       else
-        m.keyboard.Type(Key{static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>((k >> 8) & 0xFF)});
+        m.keyboard.Press(Key{static_cast<uint8_t>(k & 0xFF), static_cast<uint8_t>((k >> 8) & 0xFF)});
     }
   }
 

@@ -163,9 +163,9 @@ class WindowFrontend final : public Frontend {
         KeyInput in;
         keys_.Feed(e, in);
         if (in.toggle_fullscreen) screen_.ToggleFullscreen();
-        if (in.ctrl_break) m.break_pending = true;
+        if (in.ctrl_break) m.keyboard.PressBreak();
         if (!ending_)
-          for (const Key& k : in.keys) m.keyboard.Type(k);
+          for (const Key& k : in.keys) m.keyboard.Press(k);
         if (ending_ && e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifier(e.key.keysym.sym) &&
             !in.toggle_fullscreen)
           closed_ = true;
@@ -179,7 +179,7 @@ class WindowFrontend final : public Frontend {
   // Closing the window ends the program as Ctrl-Break does.
   void Close(Machine& m) {
     closed_ = true;
-    m.break_pending = true;
+    m.keyboard.PressBreak();
   }
 
   // When the loop must wake up for the picture: a frame held back by the
