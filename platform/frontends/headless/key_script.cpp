@@ -1,8 +1,6 @@
 #include "platform/frontends/headless/key_script.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 
 #include "platform/charset/cp437.h"
 #include "platform/machine/keymap.h"
@@ -11,11 +9,44 @@ namespace pc89 {
 
 namespace {
 
+// An error quotes this much of what it refuses, at most.
+constexpr size_t kQuoteBytes = 40;
+
 std::string Lower(std::string_view s) {
   std::string r;
   for (char c : s) r.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return r;
 }
+
+// `text` (valid UTF-8) as an error quotes it: on one line, and cut short
+// after kQuoteBytes at a character's start.
+std::string Quote(std::string_view text) {
+  std::string q;
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    const size_t n = DecodeUtf8(text, i, c);
+    if (q.size() + n > kQuoteBytes) return q + "...";
+    if (c < 0x20 || c == 0x7F)
+      q.push_back('?');
+    else
+      q.append(text.substr(i, n));
+    i += n;
+  }
+  return q;
+}
+
+// The 1-based position of the first byte of `text` that is not UTF-8, or 0.
+size_t InvalidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    const size_t n = DecodeUtf8(text, i, c);
+    if (n == 0) return i + 1;
+    i += n;
+  }
+  return 0;
+}
+
+std::string InvalidUtf8At(size_t byte) { return "key script: invalid UTF-8 at byte " + std::to_string(byte); }
 
 bool ValidSnapName(std::string_view n) {
   if (n.empty() || n.size() > 100 || n[0] == '.') return false;
@@ -24,76 +55,187 @@ bool ValidSnapName(std::string_view n) {
   return true;
 }
 
-bool ParseSeconds(const std::string& s, int64_t& us) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 1e9) return false;
-  us = static_cast<int64_t>(std::llround(v * 1e6));
+// A whole number of at most `limit`.
+bool ParseWhole(std::string_view s, uint64_t limit, uint64_t& out) {
+  if (s.empty() || s.size() > 10) return false;
+  uint64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v > limit) return false;
+  out = v;
   return true;
+}
+
+// Seconds as digits with an optional fraction, to the nearest microsecond,
+// at most 10^9: exact, so that a recorded timeline adds up.
+bool ParseSeconds(std::string_view s, int64_t& us) {
+  const size_t dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if ((whole.empty() && fraction.empty()) || whole.size() > 10) return false;
+  uint64_t seconds = 0;
+  if (!whole.empty() && !ParseWhole(whole, 1'000'000'000, seconds)) return false;
+  int64_t micros = 0;
+  for (size_t i = 0; i < fraction.size(); ++i) {
+    const char c = fraction[i];
+    if (c < '0' || c > '9') return false;
+    if (i < 6) micros = micros * 10 + (c - '0');
+    if (i == 6 && c >= '5') ++micros;  // rounded at the seventh digit
+  }
+  for (size_t i = fraction.size(); i < 6; ++i) micros *= 10;
+  us = static_cast<int64_t>(seconds) * 1'000'000 + micros;
+  return us <= 1'000'000'000'000'000;
+}
+
+// The argument of a tag "NAME ARG" (lower-case `lower`), or nullopt when
+// the tag is not NAME.
+std::optional<std::string_view> Argument(std::string_view lower, std::string_view inside, std::string_view name) {
+  if (lower.substr(0, name.size()) != name) return std::nullopt;
+  if (lower.size() == name.size()) return std::string_view();
+  if (lower[name.size()] != ' ') return std::nullopt;
+  return inside.substr(name.size() + 1);
+}
+
+std::string Seconds(int64_t us) {
+  std::string s = std::to_string(us / 1'000'000);
+  if (const int64_t micros = us % 1'000'000) {
+    std::string f = std::to_string(micros);
+    f.insert(0, 6 - f.size(), '0');
+    f.erase(f.find_last_not_of('0') + 1);
+    s += "." + f;
+  }
+  return s;
 }
 
 }  // namespace
 
-bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& out, std::string& error) {
-  out.clear();
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
+bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
+  const size_t at = pos_ + 1;  // 1-based, for messages
+  const std::string_view inside = text_.substr(pos_ + 1, close - pos_ - 1);
+  if (const size_t bad = InvalidUtf8(inside)) {
+    error = InvalidUtf8At(pos_ + 1 + bad);
+    return false;
+  }
+  const std::string lower = Lower(inside);
+  const std::string quoted = "<" + Quote(inside) + ">";
+  item = ScriptItem{};
+  if (auto arg = Argument(lower, inside, "wait")) {
+    item.kind = ScriptItem::kWait;
+    if (!ParseSeconds(*arg, item.wait_us))
+      return error = "key script: " + quoted + " needs a number of seconds, as in <wait 2.5>", false;
+  } else if (auto arg = Argument(lower, inside, "snap")) {
+    item.kind = ScriptItem::kSnap;
+    item.name = std::string(*arg);
+    if (!ValidSnapName(item.name))
+      return error = "key script: " + quoted + " needs a file name of letters, digits, '.', '_' and '-', as in <snap menu>",
+             false;
+  } else if (auto arg = Argument(lower, inside, "key")) {
+    const size_t space = arg->find(' ');
+    uint64_t ch = 0, scan = 0;
+    if (space == std::string_view::npos || !ParseWhole(arg->substr(0, space), 255, ch) ||
+        !ParseWhole(arg->substr(space + 1), 255, scan))
+      return error = "key script: " + quoted + " needs a character code and a scan code from 0 to 255, as in <key 0 3>",
+             false;
+    item.key = Key{static_cast<uint8_t>(ch), static_cast<uint8_t>(scan)};
+  } else if (lower == "ctrl-break") {
+    item.kind = ScriptItem::kBreak;
+  } else if (!NamedKey(inside, item.key)) {
+    return error = "key script: unknown key " + quoted + " at position " + std::to_string(at), false;
+  }
+  return true;
+}
+
+bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
+  error.clear();
+  while (pos_ < text_.size()) {
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    // A timed script is laid out in lines; Enter is <Enter> there.
+    if (header_.timed && (b == '\n' || b == '\r')) {
+      ++pos_;
+      continue;
+    }
     if (b == '<') {
-      const size_t close = text.find('>', i);
+      const size_t close = text_.find('>', pos_);
       if (close == std::string_view::npos) {
-        error = "key script: '<' at position " + std::to_string(i + 1) +
+        error = "key script: '<' at position " + std::to_string(pos_ + 1) +
                 " opens a key name that is never closed (write <lt> for a literal '<')";
         return false;
       }
-      const std::string inside(text.substr(i + 1, close - i - 1));
-      const std::string lower = Lower(inside);
-      ScriptItem item;
-      if (lower.rfind("wait", 0) == 0 && (lower.size() == 4 || lower[4] == ' ')) {
-        item.kind = ScriptItem::kWait;
-        const std::string arg = inside.size() > 5 ? inside.substr(5) : "";
-        if (!ParseSeconds(arg, item.wait_us)) {
-          error = "key script: <" + inside + "> needs a number of seconds, as in <wait 2.5>";
+      const std::string lower = Lower(text_.substr(pos_ + 1, std::min<size_t>(close - pos_ - 1, 16)));
+      if (auto seed = Argument(lower, text_.substr(pos_ + 1, close - pos_ - 1), "seed"); seed || lower == "timed") {
+        // The header: what the whole run takes, so it comes before any key.
+        const std::string what = seed ? "<seed N>" : "<timed>";
+        if (begun_ || (seed ? header_.seed.has_value() : header_.timed)) {
+          error = "key script: " + what + " at position " + std::to_string(pos_ + 1) +
+                  (begun_ ? " comes after a key; it belongs at the start" : " is given twice");
           return false;
         }
-      } else if (lower.rfind("snap", 0) == 0 && (lower.size() == 4 || lower[4] == ' ')) {
-        item.kind = ScriptItem::kSnap;
-        item.name = inside.size() > 5 ? inside.substr(5) : "";
-        if (!ValidSnapName(item.name)) {
-          error = "key script: <" + inside + "> needs a file name of letters, digits, '.', '_' and '-', as in <snap menu>";
-          return false;
+        if (seed) {
+          uint64_t n = 0;
+          if (const size_t bad = InvalidUtf8(*seed)) return error = InvalidUtf8At(pos_ + 6 + bad), false;
+          if (!ParseWhole(*seed, 0xFFFFFFFFull, n))
+            return error = "key script: <seed " + Quote(*seed) + "> needs a whole number from 0 to 4294967295", false;
+          header_.seed = static_cast<uint32_t>(n);
+        } else {
+          header_.timed = true;
         }
-      } else if (lower == "ctrl-break") {
-        item.kind = ScriptItem::kBreak;
-      } else if (!NamedKey(inside, item.key)) {
-        error = "key script: unknown key <" + inside + "> at position " + std::to_string(i + 1);
-        return false;
+        pos_ = close + 1;
+        continue;
       }
-      out.push_back(item);
-      i = close + 1;
-      continue;
+      if (!Tag(close, item, error)) return false;
+      begun_ = true;
+      pos_ = close + 1;
+      return true;
     }
     // One UTF-8 character, typed as its CP437 code.
-    size_t n = 1;
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
-    const std::string one = Utf8ToCp437(text.substr(i, n));
-    const std::string_view raw = text.substr(i, n);
-    if (one.size() != 1 || (one[0] == '?' && raw != "?")) {
-      error = "key script: the character at position " + std::to_string(i + 1) + " has no key on this PC";
+    char32_t c;
+    const size_t n = DecodeUtf8(text_, pos_, c);
+    if (n == 0) return error = InvalidUtf8At(pos_ + 1), false;
+    const int code = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+    if (code < 0) {
+      error = "key script: the character at position " + std::to_string(pos_ + 1) + " has no key on this PC";
       return false;
     }
-    uint8_t code = static_cast<uint8_t>(one[0]);
-    if (code == '\n') code = 13;  // a line break in the script is Enter
-    ScriptItem item;
-    item.key = KeyForChar(code);
-    out.push_back(item);
-    i += n;
+    item = ScriptItem{};
+    item.key = KeyForChar(code == '\n' ? 13 : static_cast<uint8_t>(code));  // a line break is Enter
+    begun_ = true;
+    pos_ += n;
+    return true;
   }
-  return true;
+  return false;
+}
+
+bool CheckKeyScript(std::string_view text, ScriptHeader& header, std::string& error) {
+  KeyScriptReader reader(text);
+  ScriptItem item;
+  while (reader.Next(item, error)) {
+  }
+  header = reader.header();
+  return error.empty();
+}
+
+bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& out, std::string& error) {
+  out.clear();
+  KeyScriptReader reader(text);
+  ScriptItem item;
+  while (reader.Next(item, error)) out.push_back(item);
+  return error.empty();
+}
+
+std::string ScriptKey(Key k) {
+  // A key that types a printable character, typed as that key would be.
+  if (k.ch > ' ' && k.ch != 0x7F && k == KeyForChar(k.ch)) return k.ch == '<' ? "<lt>" : Cp437ToUtf8(k.ch);
+  if (std::string name = KeyName(k); !name.empty()) return "<" + name + ">";
+  return "<key " + std::to_string(k.ch) + " " + std::to_string(k.scan) + ">";
+}
+
+std::string TimedScriptStart(uint32_t seed) { return "<seed " + std::to_string(seed) + "><timed>"; }
+
+std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us) {
+  std::string entry = since_us > 0 ? "\n<wait " + Seconds(since_us) + ">" : "";
+  return entry + (e.kind == KeyEvent::kBreak ? "<Ctrl-Break>" : ScriptKey(e.key));
 }
 
 }  // namespace pc89

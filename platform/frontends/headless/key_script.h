@@ -1,9 +1,15 @@
-// The headless front-end's key script: plain characters are typed as
-// themselves; <Enter>, <Esc>, <F9>, <Ctrl-End>, <Ctrl-Break>, <lt> ... name
-// keys; <wait S> lets S seconds of emulated time pass before the next key;
-// <snap NAME> writes NAME.txt, NAME.attrs and NAME.png at the next wait.
+// The key script: what a headless run types, and what --record-keys writes.
+// Plain characters are typed as themselves; <Enter>, <Esc>, <F9>, <Ctrl-End>,
+// <Alt-X>, <Ctrl-Break>, <lt> ... name keys, and <key C S> is the key whose
+// BIOS codes are character C and scan code S; <wait S> lets S seconds of
+// emulated time pass before the next key; <snap NAME> writes NAME.txt,
+// NAME.attrs and NAME.png at the next wait. At its start, <seed N> gives the
+// run's seed as --seed does, and <timed> makes the script a timeline: each
+// key goes in at its own time from the start of the run, and line breaks are
+// only layout (docs/platform.md says exactly how).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +25,43 @@ struct ScriptItem {
   std::string name;
 };
 
-// False, with a message that names the fault and where it is, when the
-// script is malformed.
+// What a script says of the whole run, before its first key.
+struct ScriptHeader {
+  std::optional<uint32_t> seed;  // <seed N>
+  bool timed = false;            // <timed>
+};
+
+// Reads a script an item at a time, so that a long script costs its text
+// and no more. The text must outlive the reader.
+class KeyScriptReader {
+ public:
+  explicit KeyScriptReader(std::string_view text) : text_(text) {}
+  // The next item: false at the end, or with a message in `error` that
+  // names the fault and where it is.
+  bool Next(ScriptItem& item, std::string& error);
+  // What the header items read so far said.
+  const ScriptHeader& header() const { return header_; }
+
+ private:
+  bool Tag(size_t close, ScriptItem& item, std::string& error);
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  bool begun_ = false;  // an item past the header has been read
+  ScriptHeader header_;
+};
+
+// Reads the whole script, keeping nothing but its header; false, with the
+// message, when it is malformed.
+bool CheckKeyScript(std::string_view text, ScriptHeader& header, std::string& error);
 bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& out, std::string& error);
+
+// Writing a timed script, as the recorder does: its start, with the run's
+// seed; then each key or Ctrl-Break `since_us` after the one before it. A
+// script cut after any entry is whole.
+std::string TimedScriptStart(uint32_t seed);
+std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us);
+// How a script writes key `k`, so that it reads back as `k`.
+std::string ScriptKey(Key k);
 
 }  // namespace pc89

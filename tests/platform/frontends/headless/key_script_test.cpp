@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/charset/cp437.h"
+#include "platform/machine/keymap.h"
 #include "platform/runtime/session.h"
 #include "tests/support/headless_run.h"
 
@@ -42,6 +44,12 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
       {"ab<Enter", "never closed"},   {"<Foo>", "unknown key <Foo>"}, {"<wait>", "seconds"},
       {"<wait x>", "seconds"},        {"<wait -1>", "seconds"},       {"<snap>", "file name"},
       {"<snap ../x>", "file name"},   {"<snap a/b>", "file name"},    {"€", "no key"},
+      // Bytes that are not UTF-8, an overlong "/" among them, are named as such.
+      {"\xc0\xaf<Enter>", "invalid UTF-8 at byte 1"}, {"ab\xff", "invalid UTF-8 at byte 3"},
+      {"a\xe2\x82", "invalid UTF-8 at byte 2"},         {"<F\xed\xa0\x80>", "invalid UTF-8 at byte 3"},
+      {"<seed x>", "whole number"},   {"<seed 4294967296>", "whole number"},
+      {"a<seed 1>", "belongs at the start"}, {"<timed><timed>", "given twice"},
+      {"<key 1>", "character code and a scan code"}, {"<key 256 1>", "character code"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -50,6 +58,68 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
     EXPECT_FALSE(ParseKeyScript(c.script, items, error));
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+TEST(KeyScript, ARefusalQuotesLittleOfWhatItRefuses) {
+  std::vector<ScriptItem> items;
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("<" + std::string(30000, 'A') + ">", items, error));
+  EXPECT_LT(error.size(), 120u) << error;
+  EXPECT_NE(error.find("unknown key <AAAAAAAAAA"), std::string::npos) << error;
+  // Cut at a character, never inside one; a line break is not quoted as one.
+  std::string enyes;
+  for (int i = 0; i < 30; ++i) enyes += "ñ";
+  EXPECT_FALSE(ParseKeyScript("<wait x\n" + enyes + ">", items, error));
+  EXPECT_NE(error.find("<wait x?ññ"), std::string::npos) << error;
+  char32_t c;
+  for (size_t i = 0, n; i < error.size(); i += n) ASSERT_NE(n = DecodeUtf8(error, i, c), 0u) << "cut inside a character";
+  EXPECT_LT(error.size(), 120u) << error;
+}
+
+TEST(KeyScript, ATimedScriptHasItsSeedFirstAndItsLinesAreLayout) {
+  KeyScriptReader reader("<seed 42><timed>\na\n<wait 0.000731>b<wait 0.0000015><Enter>\r\n");
+  ScriptItem item;
+  std::string error;
+  std::vector<ScriptItem> items;
+  while (reader.Next(item, error)) items.push_back(item);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(reader.header().seed, 42u);
+  EXPECT_TRUE(reader.header().timed);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].key.ch, 'a');
+  EXPECT_EQ(items[1].wait_us, 731);  // to the microsecond, exactly
+  EXPECT_EQ(items[3].wait_us, 2);
+  EXPECT_EQ(items[4].key, (Key{13, 28}));
+  // Untimed, a line break is still Enter.
+  ScriptHeader header;
+  ASSERT_TRUE(ParseKeyScript("a\nb", items, error));
+  EXPECT_EQ(items.size(), 3u);
+  ASSERT_TRUE(CheckKeyScript("<seed 0>x", header, error));
+  EXPECT_EQ(header.seed, 0u);
+  EXPECT_FALSE(header.timed);
+}
+
+TEST(KeyScript, EveryKeyIsWrittenSoThatItReadsBack) {
+  for (int ch = 0; ch < 256; ++ch)
+    for (int scan = 0; scan < 256; ++scan) {
+      const Key k{static_cast<uint8_t>(ch), static_cast<uint8_t>(scan)};
+      const std::string text = ScriptKey(k);
+      std::vector<ScriptItem> items;
+      std::string error;
+      ASSERT_TRUE(ParseKeyScript("<timed>" + text, items, error)) << text << ": " << error;
+      ASSERT_EQ(items.size(), 1u) << text;
+      ASSERT_EQ(items[0].key, k) << text;
+    }
+  EXPECT_EQ(ScriptKey(KeyForChar('a')), "a");
+  EXPECT_EQ(ScriptKey(KeyForChar(0xA4)), "ñ");
+  EXPECT_EQ(ScriptKey(KeyForChar('<')), "<lt>");
+  EXPECT_EQ(ScriptKey(KeyForChar(' ')), "<Space>");
+  EXPECT_EQ(ScriptKey(Key{0, 152}), "<Alt-Up>");
+  EXPECT_EQ(ScriptKey(Key{'5', 76}), "<key 53 76>");
+  EXPECT_EQ(TimedScriptStart(7), "<seed 7><timed>");
+  EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kKey, KeyForChar('x'), 0}, 1'500'000), "\n<wait 1.5>x");
+  EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kKey, KeyForChar('x'), 0}, 731), "\n<wait 0.000731>x");
+  EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kBreak, {}, 0}, 0), "<Ctrl-Break>");
 }
 
 }  // namespace
