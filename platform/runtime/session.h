@@ -34,7 +34,8 @@ struct Session {
   GraphState graph;
   uint64_t rng_state = 0;
   uint64_t rng_inc = 1;
-  std::optional<uint32_t> fixed_seed;  // --seed: what Randomize takes instead of the clock
+  std::optional<uint32_t> fixed_seed;  // the run's seed (see Randomize); none: the clock's
+  uint32_t reseeds = 0;                // how often Randomize has run
   int64_t work_until = 0;              // real time: where the cost of work has taken us
   bool breaking = false;               // writing "^C" on the way out
 };

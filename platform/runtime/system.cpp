@@ -84,12 +84,17 @@ void SeedRandom(uint64_t seed) {
   NextRandom();
 }
 
+uint32_t ClockSeed(const Clock& clock) { return clock.Ticks(); }
+
 void Randomize() {
   Session& s = Current();
-  if (s.fixed_seed)
-    SeedRandom(*s.fixed_seed);
-  else
-    SeedRandom(s.machine.clock.Ticks() ^ (static_cast<uint64_t>(s.machine.clock.Now()) << 20));
+  const uint64_t seed = s.fixed_seed ? *s.fixed_seed : ClockSeed(s.machine.clock);
+  if (s.reseeds++ == 0) return SeedRandom(seed);
+  // SplitMix64 of the seed and the count: unrelated seeds, one per set-up.
+  uint64_t z = seed + s.reseeds * 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  SeedRandom(z ^ (z >> 31));
 }
 
 uint16_t Random(uint16_t n) { return static_cast<uint16_t>((static_cast<uint64_t>(NextRandom()) * n) >> 32); }

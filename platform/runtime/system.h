@@ -5,14 +5,21 @@
 
 namespace pc89 {
 
+class Clock;
+
 // Ends the program with `code`.
 [[noreturn]] void Halt(int code = 0);
 // Ends the program with run-time error `code`: "Runtime error NNN at
 // SSSS:OOOO." on the console, exit code `code`. `where` is the failing call.
 [[noreturn]] void RunError(int code, const void* where = nullptr);
 
-// Seeds the generator from the clock (or the seed the run was given).
+// Seeds the generator from the run's seed: the first call takes the seed
+// itself, each later one a new seed drawn from it, so that every set-up
+// gets a fresh sequence and a run is repeated by its seed alone. A run
+// given no seed takes the clock's (ClockSeed) as it starts.
 void Randomize();
+// The seed the clock gives: the BIOS tick count of the time of day.
+uint32_t ClockSeed(const Clock& clock);
 // A uniform integer 0 .. n-1 (0 when n is 0).
 uint16_t Random(uint16_t n);
 // A uniform real in [0, 1).
