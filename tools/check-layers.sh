@@ -27,6 +27,7 @@ platform/frontends/*/*                 : platform/frontends platform/machine pla
                                          platform/sound platform/outputs platform/host
 platform/frontends/*                   : platform/machine
 platform/launch/*                      : platform/frontends platform/frontends/* platform/runtime platform/machine
+                                         platform/outputs
 common/*                               : platform/runtime
 turtle/main*.cpp memtools/main*.cpp
   marquee/main*.cpp                    : platform/launch platform/runtime common

@@ -5,6 +5,7 @@
 // reads its host's input and shows its output.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/machine/host.h"
@@ -32,6 +33,8 @@ class Frontend : public Host {
   // The program ended with a failure of the platform (already reported);
   // restore the host as quickly as possible.
   virtual void Abort(Machine& m) { Finish(m, exit_status::kPlatformFault); }
+  // The seed the front-end's input asks for (a key script's <seed N>).
+  virtual std::optional<uint32_t> ScriptSeed() const { return std::nullopt; }
 
   // Every front-end's wait: take in the host's input (and show what
   // changed), end once the wait is over, else sleep the host's way.

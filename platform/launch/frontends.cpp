@@ -14,6 +14,7 @@ namespace {
 
 HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
   return {.keys = o.keys,
+          .keys_file = o.keys_file,
           .max_time = o.max_time,
           .screen_text = o.screen_text,
           .screen_attrs = o.screen_attrs,

@@ -94,6 +94,14 @@ const Option kOptions[] = {
      Keep<&RunOptions::keys>,
      "--keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
      "                        <snap NAME> ... (see man pc89)"},
+    {"--keys-file", nullptr, Option::kFile, true,
+     Keep<&RunOptions::keys_file>,
+     "--keys-file FILE      headless: the key script in FILE, any size (- for standard\n"
+     "                        input); a recorded one plays its session back"},
+    {"--record-keys", nullptr, Option::kFile, false,
+     Keep<&RunOptions::record_keys>,
+     "--record-keys FILE    record the keys typed, at their times, and the seed, as a key\n"
+     "                        script that --keys-file plays back"},
     {"--max-time", nullptr, Option::kValue, true,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
@@ -198,7 +206,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
     if (out.options.frontend.empty()) {
       out.options.frontend = "headless";
     } else if (out.options.frontend != "headless") {
-      error = "--keys, --max-time, --screen-* and --sound-log work only with --frontend headless";
+      error = "--keys, --keys-file, --max-time, --screen-* and --sound-log work only with --frontend headless";
       return false;
     }
   }

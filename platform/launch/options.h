@@ -16,6 +16,8 @@ struct RunOptions {
   bool mute = false;
   std::string wav;
   std::string keys;
+  std::string keys_file;    // the key script's file, "-" for standard input
+  std::string record_keys;  // where the keys typed are recorded
   double max_time = 3600;
   std::string screen_text, screen_attrs, screen_png, sound_log;
 };

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/launch/frontend_choice.h"
+#include "platform/launch/key_recording.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
@@ -22,14 +24,23 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }
+  KeyRecording recording;
+  if (!options.record_keys.empty() && !recording.Open(options.record_keys, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return exit_status::kRefused;
+  }
   auto session = std::make_unique<Session>();
-  session->fixed_seed = options.seed;
   Machine& m = session->machine;
   m.host = frontend.get();
   if (!frontend->Start(m, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }
+  // The run's seed, so that its recording can repeat it: the command line's,
+  // else the key script's, else the clock's as the run starts.
+  const std::optional<uint32_t> given = options.seed ? options.seed : frontend->ScriptSeed();
+  session->fixed_seed = given ? *given : ClockSeed(m.clock);
+  if (!options.record_keys.empty()) recording.Begin(*session->fixed_seed, m.keyboard);
   SetCurrent(session.get());
   int code = 0;
   try {
@@ -39,14 +50,19 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   } catch (const ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
+    recording.Close(error);
     frontend->Abort(m);
     SetCurrent(nullptr);
     std::fprintf(stderr, "pc89: %s\n", e.what());
     return exit_status::kPlatformFault;
   }
+  // Closed before the front-end gives the host back, which may end the
+  // process (a fatal signal); its message after, on the shell's screen.
+  const bool recorded = recording.Close(error);
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
-  return code;
+  if (!recorded) std::fprintf(stderr, "pc89: %s\n", error.c_str());
+  return exit_status::AfterOutputs(code, recorded);
 }
 
 int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {

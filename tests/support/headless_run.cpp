@@ -84,10 +84,14 @@ HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& o) {
   options.screen_attrs = r.dir + "/screen.attrs";
   options.sound_log = r.dir + "/sound.log";
   if (o.png) options.screen_png = r.dir + "/screen.png";
+  options.keys_file = o.keys_file;
+  if (o.record) options.record_keys = r.dir + "/session.keys";
   r.exit_code = RunProgram(main, options);
   r.rows = SplitLines(ReadFileText(options.screen_text));
   r.attrs = SplitLines(ReadFileText(options.screen_attrs));
   r.sound_log = ReadFileText(options.sound_log);
+  if (o.png) r.png_bytes = ReadFileText(options.screen_png);
+  if (o.record) r.recording = ReadFileText(options.record_keys);
   return r;
 }
 

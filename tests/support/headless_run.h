@@ -18,6 +18,8 @@ struct HeadlessResult {
   std::vector<std::string> rows;  // the screen's text rows, UTF-8
   std::vector<std::string> attrs; // hex attributes per row
   std::string sound_log;
+  std::string png_bytes;          // the last frame as PNG, when asked for
+  std::string recording;          // what --record-keys wrote, when asked for
   std::string dir;                // where the outputs (and snapshots) are
   std::shared_ptr<void> cleanup;  // removes `dir` when the last copy goes
   // Row r (1-based), columns c0..c1 (1-based, inclusive), as UTF-8.
@@ -31,6 +33,8 @@ struct HeadlessRunOptions {
   double max_time = 3600;
   std::optional<uint32_t> seed = 1;
   bool png = false;
+  std::string keys_file;  // the script's file instead of `keys`
+  bool record = false;    // --record-keys into the run's folder
 };
 
 HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& options);

@@ -1,10 +1,15 @@
 #include "platform/frontends/headless/headless_frontend.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <deque>
 
 #include "platform/frontends/headless/key_script.h"
 #include "platform/machine/machine.h"
@@ -28,19 +33,49 @@ int64_t MaxTimeUs(double seconds) {
   return seconds * 1e6 < 9.2e18 ? static_cast<int64_t>(std::llround(seconds * 1e6)) : kForever;
 }
 
+// The whole of a file, or of standard input for "-"; false, with a message.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+  const bool stdin_ = path == "-";
+  const int fd = stdin_ ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto fail = [&] {
+    error = "cannot read " + (stdin_ ? std::string("the keys from standard input") : path) + ": " + std::strerror(errno);
+    if (!stdin_ && fd >= 0) close(fd);
+    return false;
+  };
+  if (fd < 0) return fail();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail();
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  if (!stdin_) close(fd);
+  return true;
+}
+
 class HeadlessFrontend final : public Frontend {
  public:
-  HeadlessFrontend(const HeadlessOptions& options, std::vector<ScriptItem> script)
+  HeadlessFrontend(const HeadlessOptions& options, std::string script, const ScriptHeader& header)
       : options_(options),
         script_(std::move(script)),
+        reader_(script_),
+        header_(header),
         max_us_(MaxTimeUs(options.max_time)),
         snap_dir_(DirOf(options.screen_text)) {}
 
   bool Start(Machine& m, std::string& error) override {
+    if (header_.timed) m.keyboard.SetSource([this](KeyEvent& e) { return NextTimed(e); });
     return speaker_.Open(m, {false, options_.wav, options_.sound_log}, error);
   }
 
+  std::optional<uint32_t> ScriptSeed() const override { return header_.seed; }
+
   int Finish(Machine& m, int exit_code) override {
+    m.keyboard.SetSource(nullptr);
     std::string error;
     bool ok = true;
     if (!options_.screen_text.empty()) ok &= WriteOutputFile(options_.screen_text, ScreenText(m), error);
@@ -68,7 +103,7 @@ class HeadlessFrontend final : public Frontend {
   // Virtual time: sleeping is moving the clock to the next thing that happens.
   bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
     // Waiting for a key that will never come.
-    if (WantsKey(kind) && next_ >= script_.size()) return Stop(m, StopRequest::ScriptDone());
+    if (WantsKey(kind) && !MoreToCome(m)) return Stop(m, StopRequest::ScriptDone());
     const int64_t target = std::min(deadline, NextEventTime(m));
     if (target == kForever) return Stop(m, StopRequest::ScriptDone());
     if (target > max_us_) {
@@ -80,41 +115,88 @@ class HeadlessFrontend final : public Frontend {
   }
 
  private:
+  struct Snap {
+    std::string name;
+    int64_t time;
+  };
+
   static bool Stop(Machine& m, const StopRequest& why) {
     m.RequestStop(why);
     return false;
   }
 
-  // Carries out the script's items whose time has come: keys go into an
-  // empty BIOS buffer one at a time; snapshots wait for a wait of the program.
+  // The script's next item, read when first asked for.
+  const ScriptItem* Peek() {
+    std::string error;  // the script was checked whole before the run
+    if (!peeked_) peeked_ = reader_.Next(item_, error);
+    return peeked_ ? &item_ : nullptr;
+  }
+
+  // A timed script, to the keyboard: each key and Ctrl-Break at its time on
+  // the timeline; the snapshots on the way wait for a wait of the program.
+  bool NextTimed(KeyEvent& e) {
+    for (const ScriptItem* item; (item = Peek()) != nullptr;) {
+      peeked_ = false;
+      switch (item->kind) {
+        case ScriptItem::kWait:
+          timeline_ += item->wait_us;
+          break;
+        case ScriptItem::kSnap:
+          snaps_.push_back({item->name, timeline_});
+          break;
+        case ScriptItem::kKey:
+        case ScriptItem::kBreak:
+          e = {item->kind == ScriptItem::kKey ? KeyEvent::kKey : KeyEvent::kBreak, item->key, timeline_};
+          return true;
+      }
+    }
+    return false;
+  }
+
+  bool MoreToCome(Machine& m) {
+    if (header_.timed) return m.keyboard.Arriving() || !snaps_.empty();
+    return Peek() != nullptr;
+  }
+
+  // Carries out the script's items whose time has come. A hand-written
+  // script's keys go into an empty BIOS buffer one at a time (a timed
+  // script's go in through the keyboard); snapshots wait for a wait.
   void Process(Machine& m, bool at_wait) {
-    while (next_ < script_.size()) {
-      const ScriptItem& item = script_[next_];
+    if (header_.timed) {
+      while (at_wait && !snaps_.empty() && snaps_.front().time <= m.clock.Now()) {
+        Snapshot(m, snaps_.front().name);
+        snaps_.pop_front();
+      }
+      return;
+    }
+    for (const ScriptItem* item; (item = Peek()) != nullptr;) {
       const int64_t now = m.clock.Now();
       if (now < ready_at_) return;
-      switch (item.kind) {
+      switch (item->kind) {
         case ScriptItem::kKey:
           if (m.keyboard.HasKey()) return;
-          m.keyboard.Type(item.key);
+          m.keyboard.Type(item->key);
           break;
         case ScriptItem::kBreak:
           if (m.keyboard.HasKey()) return;
-          m.break_pending = true;
+          m.TypeBreak();
           break;
         case ScriptItem::kWait:
-          ready_at_ = now + item.wait_us;
+          ready_at_ = now + item->wait_us;
           break;
         case ScriptItem::kSnap:
           if (!at_wait || m.keyboard.HasKey()) return;
-          Snapshot(m, item.name);
+          Snapshot(m, item->name);
           break;
       }
-      ++next_;
+      peeked_ = false;
     }
   }
 
-  int64_t NextEventTime(const Machine& m) const {
-    if (next_ >= script_.size()) return kForever;
+  int64_t NextEventTime(const Machine& m) {
+    // A timed script's next key is in the wait's deadline already.
+    if (header_.timed) return snaps_.empty() ? kForever : snaps_.front().time;
+    if (!Peek()) return kForever;
     if (m.clock.Now() < ready_at_) return ready_at_;
     // The next item waits for the program to read the keys it has.
     return kForever;
@@ -131,9 +213,14 @@ class HeadlessFrontend final : public Frontend {
   }
 
   HeadlessOptions options_;
-  std::vector<ScriptItem> script_;
-  size_t next_ = 0;
-  int64_t ready_at_ = 0;
+  const std::string script_;
+  KeyScriptReader reader_;
+  ScriptHeader header_;
+  ScriptItem item_;
+  bool peeked_ = false;
+  int64_t ready_at_ = 0;  // a hand-written script: when its wait is over
+  int64_t timeline_ = 0;  // a timed script: the time of its next key
+  std::deque<Snap> snaps_;
   int64_t max_us_;
   std::string snap_dir_;
   SpeakerOutputs speaker_;
@@ -142,9 +229,22 @@ class HeadlessFrontend final : public Frontend {
 }  // namespace
 
 std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, std::string& error) {
-  std::vector<ScriptItem> script;
-  if (!ParseKeyScript(options.keys, script, error)) return nullptr;
-  return std::make_unique<HeadlessFrontend>(options, std::move(script));
+  std::string script = options.keys;
+  std::string where;
+  if (!options.keys_file.empty()) {
+    if (!options.keys.empty()) {
+      error = "give the keys once: --keys or --keys-file, not both";
+      return nullptr;
+    }
+    if (!ReadScriptFile(options.keys_file, script, error)) return nullptr;
+    where = (options.keys_file == "-" ? std::string("standard input") : options.keys_file) + ": ";
+  }
+  ScriptHeader header;
+  if (!CheckKeyScript(script, header, error)) {
+    error = where + error;
+    return nullptr;
+  }
+  return std::make_unique<HeadlessFrontend>(options, std::move(script), header);
 }
 
 }  // namespace pc89

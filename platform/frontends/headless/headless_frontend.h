@@ -10,13 +10,15 @@ namespace pc89 {
 
 struct HeadlessOptions {
   std::string keys;         // the key script
+  std::string keys_file;    // or the file that holds it ("-": standard input)
   double max_time = 3600;   // seconds of emulated time before the run stops
   std::string screen_text, screen_attrs, screen_png;  // the last screen, where given
   std::string sound_log;    // one line per speaker change
   std::string wav;          // the speaker, recorded
 };
 
-// Null with a message in `error` when the key script is malformed.
+// Null with a message in `error` when the key script cannot be read or is
+// malformed.
 std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, std::string& error);
 
 }  // namespace pc89
