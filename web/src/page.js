@@ -62,6 +62,10 @@
   // has room; each is named (keys.js) and becomes a BIOS pair only then.
   const keys = [];
   let breakPending = false;
+  // The run's key recording, as the module writes it: a whole key script at
+  // every moment, which pc89 --keys-file plays back.
+  let recording = '';
+  Object.defineProperty(pc89, 'recording', { get: () => recording });
   let sleeper = null;
   let keyShownFrom = null;  // the time of the oldest key not yet on a frame
 
@@ -331,6 +335,7 @@
         sleeper = { onKey: !!onKey, wake: () => Promise.resolve().then(finish) };
         if (breakPending || (onKey && keys.length)) sleeper.wake();
       },
+      pc89Record(text) { recording += text; },
       pc89Program: addProgram,
       pc89Ended: ended,
     };
@@ -353,12 +358,15 @@
     pc89.tones = [];
     keys.length = 0;
     breakPending = false;
+    recording = '';
     $('again').hidden = true;
     setStatus('running');
     const args = [];
     const speedArg = params.get('speed'), seed = params.get('seed');
     if (speedArg) args.push('--speed', speedArg);
     if (seed) args.push('--seed', seed);
+    // Always recorded, so that the Record button can save the session so far.
+    args.push('--record-keys', 'page');
     // The name goes last: the module looks it up before it reads any option.
     args.push(programName);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
@@ -366,6 +374,16 @@
     running = true;
     $('break').disabled = false;
     Pc89Module(instance).catch(fail);
+  }
+
+  // The Record button: the session so far as a key script, downloaded.
+  function saveRecording() {
+    const text = recording.endsWith('\n') ? recording : recording + '\n';
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    a.download = programName + '.keys';
+    a.click();
+    setTimeout(() => URL.revokeObjectURL(a.href), 60000);
   }
 
   // ---- the menu, and the help beside each program and its picture.
@@ -452,6 +470,7 @@
     toggle($('help-button'), $('help'), 'pc89.help', true);
     PcKeys.softKeyboard($('soft'), $('type'), typeKey);
     noFocus($('break'), ctrlBreak);
+    noFocus($('record'), saveRecording);
     noFocus($('full'), () => {
       if (document.fullscreenElement) document.exitFullscreen();
       else $('stage').requestFullscreen().catch((e) => console.warn(e));

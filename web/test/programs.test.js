@@ -42,6 +42,28 @@ inEachBrowser((engine, open) => {
     await tab.close();
   });
 
+  // The Record button saves the keys that reached the program as a key script.
+  test('turtle_demos: Record downloads the session so far as a timed key script', async () => {
+    const tab = await polygonScreen();
+    await tab.type('100\n90\n4\nn');
+    await tab.waitFor(() => window.pc89.nativeWidth === 320);
+    await settle(tab);
+    await tab.press('Control+c');
+    await tab.waitFor(() => window.pc89.exitCode !== null);
+    await tab.evaluate(() => {
+      HTMLAnchorElement.prototype.click = function () { window.saved = { name: this.download, href: this.href }; };
+    });
+    await tab.click('#record');
+    const saved = await tab.evaluate(async () => ({ ...window.saved, text: await (await fetch(window.saved.href)).text() }));
+    assert.equal(saved.name, 'turtle_demos.keys');
+    assert.match(saved.text, /^<seed \d+><timed>\n/);
+    // Each key at its emulated time: the waits apart, just the keys typed.
+    assert.equal(saved.text.replace(/^<seed \d+><timed>/, '').replace(/\n(<wait [\d.]+>)?/g, ''),
+      '1<Enter>100<Enter>90<Enter>4<Enter>n<Ctrl-Break>');
+    assert.deepEqual(tab.errors, []);
+    await tab.close();
+  });
+
   test('turtle_demos: the square of side 100 in brown on blue, then back to the menu', async () => {
     const tab = await polygonScreen();
     await tab.type('100\n90\n4\nn');
