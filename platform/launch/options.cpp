@@ -83,7 +83,8 @@ const Option kOptions[] = {
        c.options.seed = seed;
        return true;
      },
-     "--seed N              the seed Randomize takes instead of the clock"},
+     "--seed N              the run's seed, for the same random numbers each run\n"
+     "                        (default: a key script's <seed N>, else the clock's)"},
     {"--mute", nullptr, Option::kNothing, false,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.options.mute = true; },
      "--mute                no sound"},
