@@ -300,6 +300,20 @@ void Headless(const Config& c) {
          "/bin/echo: " + Fmt("%.1f MB", static_cast<double>(echo_mem.maxrss_kb) / 1024) + "; target < 10 MB", true,
          hour.maxrss_kb < 10 * 1024);
 
+  // A 10 MB key script from a file: the menu asked again five million times.
+  // It is read an item at a time, so the run holds the text and no more.
+  const std::string script = "/tmp/pc89-measure-keys-" + std::to_string(getpid()) + ".keys";
+  {
+    std::ofstream keys(script, std::ios::binary);
+    for (int i = 0; i < 5'000'000; ++i) keys << "9\n";
+  }
+  const Finished big = RunToEnd({c.pc89, "--frontend", "headless", "--max-time", "1e9", "--keys-file", script,
+                                 "--screen-text", "/dev/null", "turtle_demos"});
+  std::remove(script.c_str());
+  Report("peak memory, a 10 MB key script (--keys-file)", Fmt("%.1f MB", static_cast<double>(big.maxrss_kb) / 1024),
+         Fmt("%.2f s; target < the marquee hour's + 15 MB", big.wall_ms / 1000), true,
+         big.status == 124 && big.maxrss_kb < hour.maxrss_kb + 15 * 1024);
+
   // Ten minutes of the rat (menu option 3), then Enter and option 4. Its
   // forward steps are counted by their 20 Hz click in the sound log.
   const std::string log = "/tmp/pc89-measure-rat-" + std::to_string(getpid()) + ".log";

@@ -1,5 +1,5 @@
-// The headless key script: any text is either refused with a message or
-// parsed into items that make sense.
+// The key script: any text is either refused with a short message or
+// parsed into items that make sense, each key written back as itself.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,13 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<pc89::ScriptItem> items;
   std::string error;
   if (!pc89::ParseKeyScript(text, items, error)) {
-    if (error.empty()) std::abort();
+    // Named briefly, whatever the script's length.
+    if (error.empty() || error.size() > 200) std::abort();
     return 0;
   }
   // Every item costs at least one byte of script.
   if (items.size() > size) std::abort();
   for (const pc89::ScriptItem& item : items) {
     if (item.kind == pc89::ScriptItem::kWait && item.wait_us < 0) std::abort();
+    // A recording writes each key so that it reads back as that key.
+    if (item.kind == pc89::ScriptItem::kKey) {
+      std::vector<pc89::ScriptItem> back;
+      if (!pc89::ParseKeyScript(pc89::ScriptKey(item.key), back, error) || back.size() != 1 || !(back[0].key == item.key))
+        std::abort();
+    }
     if (item.kind == pc89::ScriptItem::kSnap && (item.name.empty() || item.name[0] == '.' ||
                                                  item.name.find('/') != std::string::npos))
       std::abort();
