@@ -33,27 +33,33 @@ int64_t MaxTimeUs(double seconds) {
   return seconds * 1e6 < 9.2e18 ? static_cast<int64_t>(std::llround(seconds * 1e6)) : kForever;
 }
 
+// A script of keys beyond this is no script a run could take (/dev/zero).
+constexpr size_t kMaxScriptBytes = size_t{1} << 30;
+
 // The whole of a file, or of standard input for "-"; false, with a message.
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
-  const bool stdin_ = path == "-";
-  const int fd = stdin_ ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  auto fail = [&] {
-    error = "cannot read " + (stdin_ ? std::string("the keys from standard input") : path) + ": " + std::strerror(errno);
-    if (!stdin_ && fd >= 0) close(fd);
+  const bool from_stdin = path == "-";
+  const std::string name = from_stdin ? std::string("the keys from standard input") : path;
+  const int fd = from_stdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto fail = [&](const std::string& why) {
+    error = "cannot read " + name + ": " + why;
+    if (!from_stdin && fd >= 0) close(fd);
     return false;
   };
-  if (fd < 0) return fail();
+  if (fd < 0) return fail(std::strerror(errno));
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxScriptBytes)
+    text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail();
+    if (n < 0) return fail(std::strerror(errno));
     if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) return fail("a key script is at most 1 GiB");
     text.append(buf, static_cast<size_t>(n));
   }
-  if (!stdin_) close(fd);
+  if (!from_stdin) close(fd);
   return true;
 }
 

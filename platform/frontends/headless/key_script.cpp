@@ -1,5 +1,6 @@
 #include "platform/frontends/headless/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/charset/cp437.h"
