@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Key scripts from a file or standard input, as a user gives them, and the
+# refusals of bad ones: one short line naming the fault, exit 2.
+# Usage: keys_file_test.sh PC89
+set -u
+pc89="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+failed() { echo "FAIL: $*"; fail=1; }
+refused() {  # refused TEXT ARGS...: exit 2, TEXT on one short line of stderr
+  local says=$1; shift
+  "$pc89" "$@" >/dev/null 2>"$tmp/err"
+  local got=$?
+  [[ $got == 2 && $(wc -l <"$tmp/err") == 1 && $(wc -c <"$tmp/err") -lt 200 ]] && grep -qF -- "$says" "$tmp/err" ||
+    failed "pc89 ${*:1:3}...: exit $got, want 2 and '$says': $(head -c 300 "$tmp/err")"
+}
+
+# Standard input: the square, then Ctrl-Break, as from --keys.
+printf '1\n100\n90\n4\nn<wait 1><Ctrl-Break>' | "$pc89" --keys-file - --screen-text "$tmp/a.txt" turtle_demos
+[[ $? == 255 ]] || failed "--keys-file - did not end with Ctrl-Break's 255"
+"$pc89" --keys $'1\n100\n90\n4\nn<wait 1><Ctrl-Break>' --screen-text "$tmp/b.txt" turtle_demos
+cmp -s "$tmp/a.txt" "$tmp/b.txt" || failed "--keys-file - and --keys typed differently"
+
+# A long script, longer than a command line may be, from a file.
+yes '9' | head -c 4000000 > "$tmp/long.keys"
+"$pc89" --keys-file "$tmp/long.keys" --max-time 1e9 --screen-text "$tmp/long.txt" turtle_demos
+[[ $? == 124 ]] || failed "a 4 MB script did not run to its end"
+
+printf '\xc0\xaf<Enter>' > "$tmp/overlong.keys"
+refused "overlong.keys: key script: invalid UTF-8 at byte 1" --keys-file "$tmp/overlong.keys" fly
+refused "invalid UTF-8 at byte 3" --keys $'ab\xff' fly
+refused "unknown key <AAAAAAAAAA" --keys "<$(head -c 30000 /dev/zero | tr '\0' A)>" fly
+refused "cannot read $tmp/none.keys: No such file or directory" --keys-file "$tmp/none.keys" fly
+refused "--keys or --keys-file, not both" --keys a --keys-file "$tmp/long.keys" fly
+refused "cannot write /nonexistent/r.keys" --frontend headless --record-keys /nonexistent/r.keys fly
+
+[[ $fail -eq 0 ]] && echo "keys files: all passed"
+exit $fail
