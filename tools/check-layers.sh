@@ -14,10 +14,10 @@ rules='
 platform/charset/*                     :
 platform/machine/*                     :
 platform/host/*                        :
-platform/sdl/*                         :
+platform/sdl/*                         : platform/host
 platform/runtime/*                     : platform/machine platform/charset
 platform/render/*                      : platform/machine platform/charset
-platform/outputs/*                     : platform/machine platform/render platform/charset
+platform/outputs/*                     : platform/machine platform/render platform/charset platform/host
 platform/sound/*                       : platform/machine platform/host platform/sdl platform/outputs
 platform/frontends/window/*            : platform/frontends platform/machine platform/charset platform/render
                                          platform/sound platform/outputs platform/host platform/sdl
@@ -27,6 +27,7 @@ platform/frontends/*/*                 : platform/frontends platform/machine pla
                                          platform/sound platform/outputs platform/host
 platform/frontends/*                   : platform/machine
 platform/launch/*                      : platform/frontends platform/frontends/* platform/runtime platform/machine
+                                         platform/outputs
 common/*                               : platform/runtime
 turtle/main*.cpp memtools/main*.cpp
   marquee/main*.cpp                    : platform/launch platform/runtime common

@@ -1,5 +1,6 @@
 #include "platform/launch/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/launch/frontend_choice.h"
+#include "platform/launch/run_outputs.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
@@ -15,7 +17,14 @@
 namespace pc89 {
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
+  // A closed pipe is then an output that could not be written, which the
+  // run reports, rather than a kill that leaves the other outputs unwritten.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
+  if (!RunOutputs::Check(options, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return exit_status::kRefused;
+  }
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) {
@@ -25,8 +34,8 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   auto session = std::make_unique<Session>();
   session->fixed_seed = options.seed;
   Machine& m = session->machine;
-  m.host = frontend.get();
-  if (!frontend->Start(m, error)) {
+  RunOutputs outputs;
+  if (!outputs.Start(options, *frontend, m.host, error) || !frontend->Start(m, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }
@@ -44,9 +53,14 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     std::fprintf(stderr, "pc89: %s\n", e.what());
     return exit_status::kPlatformFault;
   }
+  // At the program's end, before the front-end gives the host back (the
+  // window may stay open for a last key); said once the terminal is back.
+  std::string output_error;
+  const bool written = outputs.Finish(m, output_error);
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
-  return code;
+  if (!written) std::fprintf(stderr, "pc89: %s\n", output_error.c_str());
+  return exit_status::AfterOutputs(code, written);
 }
 
 int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
