@@ -82,12 +82,14 @@ HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& o) {
   options.seed = o.seed;
   options.screen_text = r.dir + "/screen.txt";
   options.screen_attrs = r.dir + "/screen.attrs";
+  options.screen_cursor = r.dir + "/screen.cursor";
   options.sound_log = r.dir + "/sound.log";
   if (o.png) options.screen_png = r.dir + "/screen.png";
   r.exit_code = RunProgram(main, options);
   r.rows = SplitLines(ReadFileText(options.screen_text));
   r.attrs = SplitLines(ReadFileText(options.screen_attrs));
   r.sound_log = ReadFileText(options.sound_log);
+  r.cursor = ReadFileText(options.screen_cursor);
   return r;
 }
 

@@ -18,6 +18,7 @@ struct HeadlessResult {
   std::vector<std::string> rows;  // the screen's text rows, UTF-8
   std::vector<std::string> attrs; // hex attributes per row
   std::string sound_log;
+  std::string cursor;             // the last cursor, as --screen-cursor writes it
   std::string dir;                // where the outputs (and snapshots) are
   std::shared_ptr<void> cleanup;  // removes `dir` when the last copy goes
   // Row r (1-based), columns c0..c1 (1-based, inclusive), as UTF-8.
