@@ -312,7 +312,9 @@ TEST_F(GifTest, TheCursorBlinksWhileTheProgramWaits) {
     EXPECT_NEAR(r.gif.delays[k], 13.3, 0.7) << k;
     EXPECT_LE(r.gif.rects[k].Width * r.gif.rects[k].Height, 8 * 8) << k;
     EXPECT_FALSE(r.gif.shown[k] == r.gif.shown[k - 1]) << k;
-    if (k >= 2) EXPECT_TRUE(r.gif.shown[k] == r.gif.shown[k - 2]) << k;
+    if (k >= 2) {
+      EXPECT_TRUE(r.gif.shown[k] == r.gif.shown[k - 2]) << k;
+    }
   }
   // And at 4:3, the same run is 480 rows high.
   EXPECT_EQ(Record(memory_viewer::Main, dir, "<snap first><wait 2>0", 10, true).gif.height, 480);
