@@ -1,5 +1,5 @@
 // The launcher's command line: NUL-separated arguments. Any list is either
-// refused with a message or gives options a run can start with.
+// refused with a short message or gives options a run can start with.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,14 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc89::ParsedCommand cmd;
   std::string error;
   if (!pc89::ParseCommandLine(args, cmd, error)) {
-    if (error.empty()) std::abort();
+    // A message quotes only the start of what it refuses.
+    if (error.empty() || error.size() > 200) std::abort();
     return 0;
   }
   if (cmd.help || cmd.list || cmd.version) return 0;
   const pc89::RunOptions& o = cmd.options;
   if (cmd.program.empty() || !(o.speed >= 1e-6 && o.speed <= 1e6) || !(o.max_time > 0)) std::abort();
   const bool headless_only = !o.keys.empty() || !o.screen_text.empty() || !o.screen_attrs.empty() ||
-                             !o.screen_png.empty() || !o.sound_log.empty();
+                             !o.screen_png.empty() || !o.screen_cursor.empty() || !o.sound_log.empty();
   if (headless_only && o.frontend != "headless") std::abort();
+  if (o.gif_4_3 && o.screen_gif.empty()) std::abort();
   return 0;
 }

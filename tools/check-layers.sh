@@ -14,10 +14,10 @@ rules='
 platform/charset/*                     :
 platform/machine/*                     :
 platform/host/*                        :
-platform/sdl/*                         :
+platform/sdl/*                         : platform/host
 platform/runtime/*                     : platform/machine platform/charset
 platform/render/*                      : platform/machine platform/charset
-platform/outputs/*                     : platform/machine platform/render platform/charset
+platform/outputs/*                     : platform/machine platform/render platform/charset platform/host
 platform/sound/*                       : platform/machine platform/host platform/sdl platform/outputs
 platform/frontends/window/*            : platform/frontends platform/machine platform/charset platform/render
                                          platform/sound platform/outputs platform/host platform/sdl

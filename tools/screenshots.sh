@@ -1,8 +1,9 @@
 #!/bin/sh
 # Writes a picture of each program into docs/, as the monitor showed it (4:3),
-# and the web page's icons into web/src/:
+# animated GIFs of the fly, the rat and the marquee beside them, and the web
+# page's icons into web/src/:
 # every program runs headless with a fixed seed and a key script that ends
-# in a snapshot. With --icons, writes instead each program's menu icon, a
+# in a snapshot (or, for a GIF, with a time limit). With --icons, writes instead each program's menu icon, a
 # square of one of those pictures, as DIR/SIZExSIZE/pc89-PROGRAM.png.
 # Usage: tools/screenshots.sh BUILD_DIR [--icons DIR SIZE...]
 set -eu
@@ -63,6 +64,22 @@ shot byte_editor byte_editor 'F000<Enter>E000<Enter>16<Enter><snap byte_editor>'
 shot memory_viewer memory_viewer 'F000<Enter>E000<Enter><snap memory_viewer>' 400 130 400
 shot marquee marquee '<wait 80><snap marquee>' 480 0 320
 [ -z "$icons" ] || exit 0
+
+# movie NAME PROGRAM KEYS SECONDS: the run as an animated GIF at 4:3 in
+# docs/NAME.gif, until the program ends or SECONDS of emulated time pass.
+movie() {
+  status=0
+  "$pc89" --frontend headless --seed 1 --mute --max-time "$4" --keys "$3" --screen-gif "docs/$1.gif" \
+    --gif-scale 4:3 "$2" || status=$?
+  if [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; then
+    echo "screenshots: $2 ended with status $status" >&2
+    exit 1
+  fi
+  echo "docs/$1.gif"
+}
+movie fly fly '' 3600                       # the whole flight, then the credits
+movie turtle_demos-rat turtle_demos '3<Enter><wait 120>' 120
+movie marquee marquee '' 80
 
 # The web page's icons: the polygons' menu-icon square for the page itself,
 # and each program's screen whole for its entry in the menu and its shortcut.

@@ -19,6 +19,7 @@ HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
           .screen_text = o.screen_text,
           .screen_attrs = o.screen_attrs,
           .screen_png = o.screen_png,
+          .screen_cursor = o.screen_cursor,
           .sound_log = o.sound_log,
           .wav = o.wav};
 }

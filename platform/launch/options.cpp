@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "platform/launch/frontend_choice.h"
 
@@ -22,6 +23,9 @@ bool ParseDouble(const std::string& s, double& out) {
   out = v;
   return true;
 }
+
+// A value as a message quotes it: at most 40 characters of it.
+std::string Quoted(const std::string& s) { return s.size() <= 40 ? s : s.substr(0, 40) + "..."; }
 
 bool ParseSeed(const std::string& s, uint32_t& out) {
   if (s.empty() || s.size() > 10) return false;
@@ -44,7 +48,11 @@ struct Option {
   const char* name;
   const char* alias;  // a short spelling, or null
   enum Takes { kNothing, kValue, kFile } takes;
-  bool headless;      // only for the headless front-end, which it then chooses
+  enum Scope {
+    kAny,               // every front-end
+    kHeadless,          // the headless front-end only, which it then chooses
+    kHeadlessByDefault, // every front-end; without --frontend, the headless one
+  } scope;
   // Takes the option's value into the command; false, with a message, when
   // the value will not do.
   bool (*take)(ParsedCommand& c, const std::string& value, std::string& error);
@@ -59,76 +67,92 @@ bool Keep(ParsedCommand& c, const std::string& value, std::string&) {
 }
 
 const Option kOptions[] = {
-    {"--frontend", nullptr, Option::kValue, false,
+    {"--frontend", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
-       if (!IsFrontendName(v)) return e = "unknown front-end '" + v + "': choose " + FrontendNames(), false;
+       if (!IsFrontendName(v)) return e = "unknown front-end '" + Quoted(v) + "': choose " + FrontendNames(), false;
        c.options.frontend = v;
        return true;
      },
      "--frontend terminal|window|headless   where to run it (default: terminal when\n"
      "                        started from one, else a window; headless when a headless\n"
      "                        option below is given)"},
-    {"--speed", nullptr, Option::kValue, false,
+    {"--speed", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        // Bounded so that scaled time always fits the clock's 64-bit microseconds.
        if (!ParseDouble(v, c.options.speed) || c.options.speed < kMinSpeed || c.options.speed > kMaxSpeed)
-         return e = "--speed takes a number from 0.000001 to 1000000, not '" + v + "'", false;
+         return e = "--speed takes a number from 0.000001 to 1000000, not '" + Quoted(v) + "'", false;
        return true;
      },
      "--speed X             emulated time runs X times as fast (default 1)"},
-    {"--seed", nullptr, Option::kValue, false,
+    {"--seed", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        uint32_t seed = 0;
-       if (!ParseSeed(v, seed)) return e = "--seed takes a whole number from 0 to 4294967295, not '" + v + "'", false;
+       if (!ParseSeed(v, seed)) return e = "--seed takes a whole number from 0 to 4294967295, not '" + Quoted(v) + "'", false;
        c.options.seed = seed;
        return true;
      },
      "--seed N              the run's seed, for the same random numbers each run\n"
      "                        (default: a key script's <seed N>, else the clock's)"},
-    {"--mute", nullptr, Option::kNothing, false,
+    {"--mute", nullptr, Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.options.mute = true; },
      "--mute                no sound"},
-    {"--wav", nullptr, Option::kFile, false,
+    {"--wav", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::wav>,
      "--wav FILE            record the speaker to a WAV file"},
-    {"--keys", nullptr, Option::kValue, true,
+    {"--screen-gif", nullptr, Option::kFile, Option::kHeadlessByDefault,
+     Keep<&RunOptions::screen_gif>,
+     "--screen-gif FILE     the run as an animated GIF, timed by the emulated clock\n"
+     "                        (any front-end; headless unless --frontend says otherwise)"},
+    {"--gif-scale", nullptr, Option::kValue, Option::kAny,
+     [](ParsedCommand& c, const std::string& v, std::string& e) {
+       if (v != "native" && v != "4:3") return e = "--gif-scale takes native or 4:3, not '" + Quoted(v) + "'", false;
+       c.options.gif_4_3 = v == "4:3";
+       return true;
+     },
+     "--gif-scale native|4:3   the GIF at the CGA's size (640x200, the default) or\n"
+     "                        at 640x480, as a 4:3 monitor shows it"},
+    {"--keys", nullptr, Option::kValue, Option::kHeadless,
      Keep<&RunOptions::keys>,
      "--keys SCRIPT         headless: the keys typed; <Enter> <Esc> <F9> <wait S>\n"
      "                        <snap NAME> ... (see man pc89)"},
-    {"--keys-file", nullptr, Option::kFile, true,
+    {"--keys-file", nullptr, Option::kFile, Option::kHeadless,
      Keep<&RunOptions::keys_file>,
      "--keys-file FILE      headless: the key script in FILE, any size (- for standard\n"
      "                        input); a recorded one plays its session back"},
-    {"--record-keys", nullptr, Option::kFile, false,
+    {"--record-keys", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::record_keys>,
      "--record-keys FILE    record the keys typed, at their times, and the seed, as a key\n"
      "                        script that --keys-file plays back"},
-    {"--max-time", nullptr, Option::kValue, true,
+    {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
-         return e = "--max-time takes a number of seconds above 0, not '" + v + "'", false;
+         return e = "--max-time takes a number of seconds above 0, not '" + Quoted(v) + "'", false;
        return true;
      },
      "--max-time S          headless: stop after S seconds of emulated time (3600)"},
-    {"--screen-text", nullptr, Option::kFile, true,
+    {"--screen-text", nullptr, Option::kFile, Option::kHeadless,
      Keep<&RunOptions::screen_text>,
      "--screen-text FILE    headless: the last screen as text"},
-    {"--screen-attrs", nullptr, Option::kFile, true,
+    {"--screen-attrs", nullptr, Option::kFile, Option::kHeadless,
      Keep<&RunOptions::screen_attrs>,
      "--screen-attrs FILE   headless: the last screen's attributes in hex"},
-    {"--screen-png", nullptr, Option::kFile, true,
+    {"--screen-png", nullptr, Option::kFile, Option::kHeadless,
      Keep<&RunOptions::screen_png>,
      "--screen-png FILE     headless: the last frame as PNG"},
-    {"--sound-log", nullptr, Option::kFile, true,
+    {"--screen-cursor", nullptr, Option::kFile, Option::kHeadless,
+     Keep<&RunOptions::screen_cursor>,
+     "--screen-cursor FILE  headless: the last text cursor: column row shown|hidden\n"
+     "                        start-line end-line"},
+    {"--sound-log", nullptr, Option::kFile, Option::kHeadless,
      Keep<&RunOptions::sound_log>,
      "--sound-log FILE      headless: one line per speaker change: ms hertz"},
-    {"--list", nullptr, Option::kNothing, false,
+    {"--list", nullptr, Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.list = true; },
      "--list                the programs"},
-    {"--help", "-h", Option::kNothing, false,
+    {"--help", "-h", Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.help = true; },
      "-h, --help            this text"},
-    {"--version", "-V", Option::kNothing, false,
+    {"--version", "-V", Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.version = true; },
      "-V, --version         the version"},
 };
@@ -168,13 +192,22 @@ std::string Usage() {
     if (o.help) text.append("  ").append(o.help).append("\n");
   return text +
          "\n"
-         "Exit status: the program's own (0, 106, 255 ...); 124 when a headless run\n"
-         "ended with the program still running; 2 for a bad command line.\n";
+         "Exit status:\n"
+         "  0, 106 ...  the program's own (106: a malformed number in turtle_demos)\n"
+         "  255         Ctrl-Break, or the window closed\n"
+         "  128+N       ended by signal N (SIGHUP 129, SIGINT from outside 130, SIGTERM 143)\n"
+         "  124         headless: the key script ran out or --max-time passed\n"
+         "  2           refused before the run: a bad command line, an output that cannot\n"
+         "              be written there, a front-end that cannot run here\n"
+         "  1           an output could not be written (instead of any status above but\n"
+         "              128+N), or the display was lost\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error) {
   out = ParsedCommand{};
-  bool headless_option = false;
+  const Option* headless_only = nullptr;  // the first option that needs the headless front-end
+  bool headless_default = false;
+  bool given[sizeof kOptions / sizeof kOptions[0]] = {};
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> inline_value;
@@ -185,14 +218,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
       }
     }
     if (const Option* o = FindOption(arg)) {
+      // The last one winning would hide a slip in a long command line.
+      if (std::exchange(given[o - kOptions], true))
+        return error = std::string("option ") + o->name + " given twice: give it once", false;
       std::string value;
       if (!TakeValue(*o, args, i, arg, inline_value, value, error) || !o->take(out, value, error)) return false;
-      headless_option = headless_option || o->headless;
+      if (o->scope == Option::kHeadless && !headless_only) headless_only = o;
+      headless_default = headless_default || o->scope != Option::kAny;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + arg + "' (see pc89 --help)";
+      error = "unknown option '" + Quoted(arg) + "' (see pc89 --help)";
       return false;
     } else if (!out.program.empty()) {
-      error = "one program at a time: '" + out.program + "' and '" + arg + "' were both named";
+      error = "one program at a time: '" + Quoted(out.program) + "' and '" + Quoted(arg) + "' were both named";
       return false;
     } else {
       out.program = arg;
@@ -203,13 +240,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
     error = "no program named (see pc89 --list)";
     return false;
   }
-  if (headless_option) {
-    if (out.options.frontend.empty()) {
-      out.options.frontend = "headless";
-    } else if (out.options.frontend != "headless") {
-      error = "--keys, --keys-file, --max-time, --screen-* and --sound-log work only with --frontend headless";
-      return false;
-    }
+  const auto given_name = [&](std::string_view name) {
+    for (const Option& o : kOptions)
+      if (name == o.name) return given[&o - kOptions];
+    return false;
+  };
+  if (given_name("--gif-scale") && out.options.screen_gif.empty()) {
+    error = "--gif-scale shapes the picture of --screen-gif: give --screen-gif FILE too";
+    return false;
+  }
+  if (headless_default && out.options.frontend.empty()) out.options.frontend = "headless";
+  if (headless_only && out.options.frontend != "headless") {
+    error = std::string(headless_only->name) + " works only with --frontend headless, not " + out.options.frontend;
+    return false;
   }
   return true;
 }

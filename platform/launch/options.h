@@ -19,7 +19,9 @@ struct RunOptions {
   std::string keys_file;    // the key script's file, "-" for standard input
   std::string record_keys;  // where the keys typed are recorded
   double max_time = 3600;
-  std::string screen_text, screen_attrs, screen_png, sound_log;
+  std::string screen_text, screen_attrs, screen_png, screen_cursor, sound_log;
+  std::string screen_gif;  // the run as an animated GIF, in any front-end
+  bool gif_4_3 = false;    // that GIF at 640x480, as a 4:3 monitor shows it
 };
 
 struct ParsedCommand {

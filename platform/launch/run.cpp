@@ -1,5 +1,6 @@
 #include "platform/launch/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/launch/frontend_choice.h"
 #include "platform/launch/key_recording.h"
+#include "platform/launch/run_outputs.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
@@ -17,7 +19,14 @@
 namespace pc89 {
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
+  // A closed pipe is then an output that could not be written, which the
+  // run reports, rather than a kill that leaves the other outputs unwritten.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
+  if (!RunOutputs::Check(options, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return exit_status::kRefused;
+  }
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) {
@@ -31,8 +40,8 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   }
   auto session = std::make_unique<Session>();
   Machine& m = session->machine;
-  m.host = frontend.get();
-  if (!frontend->Start(m, error)) {
+  RunOutputs outputs;
+  if (!outputs.Start(options, *frontend, m.host, error) || !frontend->Start(m, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }
@@ -56,13 +65,17 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     std::fprintf(stderr, "pc89: %s\n", e.what());
     return exit_status::kPlatformFault;
   }
-  // Closed before the front-end gives the host back, which may end the
-  // process (a fatal signal); its message after, on the shell's screen.
-  const bool recorded = recording.Close(error);
+  // At the program's end, before the front-end gives the host back (the
+  // window may stay open for a last key, and a fatal signal ends the process
+  // there); their messages after, on the shell's screen.
+  std::string record_error, output_error;
+  const bool recorded = recording.Close(record_error);
+  const bool written = outputs.Finish(m, output_error);
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
-  if (!recorded) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-  return exit_status::AfterOutputs(code, recorded);
+  if (!recorded) std::fprintf(stderr, "pc89: %s\n", record_error.c_str());
+  if (!written) std::fprintf(stderr, "pc89: %s\n", output_error.c_str());
+  return exit_status::AfterOutputs(code, recorded && written);
 }
 
 int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {

@@ -18,9 +18,14 @@ inline constexpr int kPlatformFault = 70;  // the platform itself failed (report
 inline constexpr int kRanOut = 124;        // headless: the script ran out, or --max-time passed
 inline constexpr int kSignalBase = 128;    // 128 + N: ended by fatal signal N
 inline constexpr int kBreak = 255;         // Ctrl-Break, or the window closed
-// A run whose outputs could not all be written does not end in success.
+// Whether `exit_code` says the process was ended by a fatal signal.
+constexpr bool IsFatalSignal(int exit_code) { return exit_code > kSignalBase && exit_code < kSignalBase + 65; }
+// An output that could not be written must never pass for a good run, and
+// a run that ran out (124) or ended with Ctrl-Break (255) is a good one for
+// a script: 1 takes the place of every status but a fatal signal's, whose
+// kill came first (the outputs are then written as far as they got).
 constexpr int AfterOutputs(int exit_code, bool outputs_written) {
-  return outputs_written || exit_code != 0 ? exit_code : kOutputFailed;
+  return outputs_written || IsFatalSignal(exit_code) ? exit_code : kOutputFailed;
 }
 }  // namespace exit_status
 

@@ -6,7 +6,6 @@
 #include <new>
 
 #include "platform/machine/video.h"
-#include "platform/outputs/output_file.h"
 
 namespace pc89 {
 
@@ -82,15 +81,6 @@ bool EncodePng(const Frame& frame, std::vector<uint8_t>& bytes, std::string& err
     bytes.clear();
   }
   return ok;
-}
-
-bool WritePng(const std::string& path, const Frame& frame, std::string& error, int scale_x, int scale_y) {
-  std::vector<uint8_t> bytes;
-  if (!EncodePng(frame, bytes, error, scale_x, scale_y)) {
-    error = "cannot write " + path + ": " + error;
-    return false;
-  }
-  return WriteOutputFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 }  // namespace pc89

@@ -162,4 +162,11 @@ std::string ScreenAttrs(const Machine& m) {
   return out;
 }
 
+std::string ScreenCursor(const Machine& m) {
+  const Video& v = m.video;
+  return std::to_string(v.cursor_col() + 1) + " " + std::to_string(v.cursor_row() + 1) +
+         (v.cursor_visible() ? " shown " : " hidden ") + std::to_string(v.cursor_start() & 0x1F) + " " +
+         std::to_string(v.cursor_end() & 0x1F) + "\n";
+}
+
 }  // namespace pc89

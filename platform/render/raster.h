@@ -34,6 +34,10 @@ std::string ScreenText(const Machine& m);
 // The attribute of each cell in hex, 25 lines of 160 digits (text mode; a
 // graphics screen gives the colour of each cell's glyph, 0 for none).
 std::string ScreenAttrs(const Machine& m);
+// The text cursor as one line: its column and row from 1 (on the grid of 80
+// columns, or of 40 in graphics mode), "shown" or "hidden", and its start
+// and end scan lines, as "80 25 shown 6 7".
+std::string ScreenCursor(const Machine& m);
 // The character of one graphics cell (CP437), or -1 when no glyph matches.
 int RecognizeCell(const Machine& m, int col, int row, uint8_t* color = nullptr);
 

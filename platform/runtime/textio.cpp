@@ -41,7 +41,7 @@ bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 int HexValue(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::toupper(static_cast<unsigned char>(c)) - 'A' + 10); }
 
 // Parses a number in the run time's format; false when it is malformed or
-// does not fit 32 bits. Decimal allows a magnitude up to 2147483647;
+// does not fit 32 bits. Decimal allows -2147483648 to 2147483647;
 // hexadecimal up to 8 digits, taken as the bits of the value.
 bool ParseNumber(std::string_view s, int32_t& out, size_t& bad) {
   size_t i = 0;
@@ -65,7 +65,7 @@ bool ParseNumber(std::string_view s, int32_t& out, size_t& bad) {
   for (; i < s.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(s[i]))) { bad = i; return false; }
     value = value * 10 + static_cast<uint64_t>(s[i] - '0');
-    if (value > 2147483647ull) { bad = i; return false; }
+    if (value > (negative ? 2147483648ull : 2147483647ull)) { bad = i; return false; }
   }
   out = static_cast<int32_t>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
   return true;

@@ -1,52 +1,11 @@
 #include "platform/sdl/sdl_module.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
-#include <string_view>
+#include "platform/host/modules.h"
 
 namespace pc89 {
 
-namespace {
-
-// The module from the folders PC89_SDL_MODULE_DIRS names (":" between),
-// each relative to the running executable's folder.
-void* OpenModule(std::string& error) {
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) {
-    error = "cannot load " PC89_SDL_MODULE_NAME ": /proc/self/exe does not name this program (is /proc mounted?)";
-    return nullptr;
-  }
-  const std::string exe_path(exe, static_cast<size_t>(n));
-  const std::string exe_dir = exe_path.substr(0, exe_path.rfind('/') + 1);
-  const std::string_view dirs = PC89_SDL_MODULE_DIRS;
-  std::string first;
-  for (size_t start = 0; start <= dirs.size();) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string_view::npos) end = dirs.size();
-    const std::string path = exe_dir + std::string(dirs.substr(start, end - start)) + "/" PC89_SDL_MODULE_NAME;
-    if (first.empty()) first = path;
-    start = end + 1;
-    if (access(path.c_str(), F_OK) != 0) continue;
-    // Found but not loadable (a library of SDL2's missing, say): that is the fault to name.
-    if (void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
-    error = std::string("cannot load ") + path + " (" + dlerror() + "); reinstall pc89 or rebuild with 'make build'";
-    return nullptr;
-  }
-  error = "cannot find " + first + "; reinstall pc89 or rebuild with 'make build'";
-  return nullptr;
-}
-
-}  // namespace
-
 void* SdlModuleSymbol(const char* name, std::string& error) {
-  void* module = OpenModule(error);  // a second dlopen only counts up
-  if (!module) return nullptr;
-  void* sym = dlsym(module, name);
-  if (!sym) error = std::string("the SDL2 module lacks ") + name + "; rebuild with 'make build'";
-  return sym;
+  return ModuleSymbol("libpc89_sdl.so", "the SDL2 module", name, error);
 }
 
 }  // namespace pc89

@@ -1,28 +1,36 @@
 #include "platform/sound/speaker_outputs.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <utility>
 
 #include "platform/machine/machine.h"
 
 namespace pc89 {
 
-SpeakerOutputs::~SpeakerOutputs() {
-  if (log_) std::fclose(log_);
+namespace {
+
+// Messages of more than one file: a line each, as the front-ends print
+// the first ("pc89: MESSAGE").
+void AddLine(std::string& to, const std::string& line) {
+  if (line.empty()) return;
+  if (!to.empty()) to += "\npc89: ";
+  to += line;
 }
 
+}  // namespace
+
 bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::string& error) {
-  if (!options.log.empty()) {
-    log_ = std::fopen(options.log.c_str(), "w");
-    if (!log_) {
-      error = "cannot write " + options.log + ": " + std::strerror(errno);
-      return false;
-    }
-    log_path_ = options.log;
+  if (!options.log.empty() && !log_.Open(options.log)) {
+    error = log_.error();
+    return false;
   }
   if (!options.wav.empty()) {
-    if (!wav_.Open(options.wav, error)) return false;
+    wav_ = std::make_unique<WavRecorder>(options.wav_max_bytes);
+    if (!wav_->Open(options.wav, error)) {
+      log_.Abandon();
+      wav_.reset();
+      return false;
+    }
     recording_ = true;
   }
   if (options.device) device_ = MakeSpeakerOutput(false);
@@ -32,22 +40,28 @@ bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::
 
 void SpeakerOutputs::Change(const ToneChange& c) {
   if (device_) device_->Change(c);
-  if (log_) std::fprintf(log_, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
-  if (recording_) wav_.Change(c);
+  if (log_.is_open()) {
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
+    log_.Write(line, static_cast<size_t>(n));
+  }
+  if (recording_) wav_->Change(c);
 }
 
 bool SpeakerOutputs::Close(Machine& m, std::string& error) {
   Abandon(m);
   bool ok = true;
-  if (log_) {
-    if (std::fclose(log_) != 0) {
-      error = "cannot write " + log_path_ + ": " + std::strerror(errno);
-      ok = false;
-    }
-    log_ = nullptr;
+  if (log_.is_open() && !log_.Commit()) {
+    AddLine(error, log_.error());
+    ok = false;
   }
   if (recording_) {
-    ok &= wav_.Close(m.clock.Now(), error);
+    std::string wav_error;
+    if (!wav_->Close(m.clock.Now(), wav_error)) {
+      AddLine(error, wav_error);
+      ok = false;
+    }
+    AddLine(notice_, wav_->TakeWarning());
     recording_ = false;
   }
   return ok;

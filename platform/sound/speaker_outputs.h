@@ -1,12 +1,14 @@
 // Where the speaker goes besides the machine, for every front-end alike: the
 // host's sound device (loaded at the first tone), a WAV recording, and a log
-// of its changes. A file that cannot be written fails the run (see
-// exit_status::AfterOutputs); no sound device is only a notice.
+// of its changes, both through the one output writer. A file that cannot be
+// written fails the run (see exit_status::AfterOutputs); no sound device,
+// and a recording cut at the WAV format's 4 GiB, are only notices.
 #pragma once
-#include <cstdio>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/outputs/output_file.h"
 #include "platform/sound/speaker_output.h"
 #include "platform/sound/wav_recorder.h"
 
@@ -18,6 +20,9 @@ struct SpeakerOutputOptions {
   bool device = false;  // play it on the host's sound device
   std::string wav;      // record it to this WAV file
   std::string log;      // write one line per change, "<milliseconds> <hertz>"
+  // The most sample bytes the recording takes: the format's limit, unless a
+  // test asks for less.
+  uint64_t wav_max_bytes = WavRecorder::kMaxDataBytes;
 };
 
 class SpeakerOutputs {
@@ -25,19 +30,21 @@ class SpeakerOutputs {
   SpeakerOutputs() = default;
   SpeakerOutputs(const SpeakerOutputs&) = delete;
   SpeakerOutputs& operator=(const SpeakerOutputs&) = delete;
-  ~SpeakerOutputs();
+  ~SpeakerOutputs() = default;
 
   // Opens the files and listens to the machine's speaker; false, with a
-  // message naming the file, when one cannot be written.
+  // message naming the file, when one cannot be written (then none is left).
   bool Open(Machine& m, const SpeakerOutputOptions& options, std::string& error);
   // The program has ended: stops listening, lets the device fall silent and
-  // closes it, and completes the files. False, with a message naming the
-  // file, when one could not be written.
+  // closes it, and completes both files, whatever became of the other. False,
+  // with a message naming the file (a line for each), when one could not be
+  // written.
   bool Close(Machine& m, std::string& error);
   // The run failed: stops listening and closes the device; the files are
   // left as they are.
   void Abandon(Machine& m);
-  // The sound device's notice, once ("no sound: ..."); empty when there is none.
+  // The sound device's notice, once ("no sound: ..."); after Close, also
+  // the recording's cut at 4 GiB. Empty when there is none.
   std::string TakeNotice();
 
  private:
@@ -45,10 +52,9 @@ class SpeakerOutputs {
 
   std::unique_ptr<SpeakerOutput> device_;
   bool recording_ = false;
-  WavRecorder wav_;
-  FILE* log_ = nullptr;
-  std::string log_path_;
-  std::string notice_;  // the device's, once it is closed
+  std::unique_ptr<WavRecorder> wav_;
+  OutputFile log_;
+  std::string notice_;  // the device's, once it is closed; the recording's
 };
 
 }  // namespace pc89

@@ -2,17 +2,20 @@
 # make install into a DESTDIR; the installed tree holds no path of the
 # build; its manual page renders without warnings, its menu entries
 # validate, its completion completes. Then the tree is moved elsewhere and
-# the build tree's SDL module hidden, and the installed pc89 runs headless
-# and, with Xvfb, in a window. make uninstall removes what install made,
+# the build tree's modules hidden, and the installed pc89 runs headless (its
+# pictures through the installed pictures' module) and, with Xvfb, in a
+# window. make uninstall removes what install made,
 # and only that.
 # Usage: install_test.sh SOURCE_DIR BUILD_DIR VERSION [sanitized]
 set -u
 src="$1" build="$2" version="$3" sanitized="${4:-}"
 tmp=$(mktemp -d)
-module="$build/lib/libpc89_sdl.so"
+modules=("$build/lib/libpc89_sdl.so" "$build/lib/libpc89_images.so")
 xvfb_pid=
+hide_modules() { for m in "${modules[@]}"; do mv "$m" "$m.hidden"; done; }
+show_modules() { for m in "${modules[@]}"; do [[ -e "$m.hidden" ]] && mv "$m.hidden" "$m"; done; }
 cleanup() {
-  [[ -e "$module.hidden" ]] && mv "$module.hidden" "$module"
+  show_modules
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$tmp"
 }
@@ -82,20 +85,23 @@ done <<EOT
 pc89 --fr|--frontend 
 pc89 m|marquee memory_viewer 
 pc89 --frontend |headless terminal window 
+pc89 --gif-scale |4:3 native 
 pc89 --wav $tmp/ta|$tmp/take.wav 
 pc89 --speed |
 pc89 fly |
 EOT
 
-# Moved elsewhere, with the build tree's module out of reach.
+# Moved elsewhere, with the build tree's modules out of reach.
 moved="$tmp/elsewhere/opt"
 mkdir -p "$tmp/elsewhere"
 mv "$stage" "$moved"
-mv "$module" "$module.hidden"
+hide_modules
 pc89="$moved/usr/bin/pc89"
 [[ "$("$pc89" --version)" == "pc89 $version" ]] || fail "--version gives '$("$pc89" --version)'"
-(cd "$tmp" && "$pc89" --keys '<wait 80><Esc>' --screen-text "$tmp/marquee.txt" marquee) ||
-  fail "the installed marquee ended with $?"
+(cd "$tmp" && "$pc89" --keys '<wait 80><Esc>' --screen-text "$tmp/marquee.txt" --screen-png "$tmp/marquee.png" \
+  --screen-gif "$tmp/marquee.gif" marquee) || fail "the installed marquee ended with $?"
+[[ $(head -c 4 "$tmp/marquee.png" | tail -c 3) == PNG ]] || fail "no PNG from the installed tree"
+[[ $(head -c 6 "$tmp/marquee.gif") == GIF89a ]] || fail "no GIF from the installed tree"
 grep -q "NO ES UN VIRUS" <(cut -c75 "$tmp/marquee.txt" | tr -d '\n') || fail "the installed marquee's right strip"
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
@@ -120,7 +126,7 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
 else
   echo "install test: the window part skipped (no Xvfb or xdotool)"
 fi
-mv "$module.hidden" "$module"
+show_modules
 
 # make uninstall: nothing left, not even the folders install created.
 mv "$moved" "$stage"

@@ -82,6 +82,7 @@ HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& o) {
   options.seed = o.seed;
   options.screen_text = r.dir + "/screen.txt";
   options.screen_attrs = r.dir + "/screen.attrs";
+  options.screen_cursor = r.dir + "/screen.cursor";
   options.sound_log = r.dir + "/sound.log";
   if (o.png) options.screen_png = r.dir + "/screen.png";
   options.keys_file = o.keys_file;
@@ -92,6 +93,7 @@ HeadlessResult RunHeadless(ProgramMain main, const HeadlessRunOptions& o) {
   r.sound_log = ReadFileText(options.sound_log);
   if (o.png) r.png_bytes = ReadFileText(options.screen_png);
   if (o.record) r.recording = ReadFileText(options.record_keys);
+  r.cursor = ReadFileText(options.screen_cursor);
   return r;
 }
 

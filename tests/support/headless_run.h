@@ -20,6 +20,7 @@ struct HeadlessResult {
   std::string sound_log;
   std::string png_bytes;          // the last frame as PNG, when asked for
   std::string recording;          // what --record-keys wrote, when asked for
+  std::string cursor;             // the last cursor, as --screen-cursor writes it
   std::string dir;                // where the outputs (and snapshots) are
   std::shared_ptr<void> cleanup;  // removes `dir` when the last copy goes
   // Row r (1-based), columns c0..c1 (1-based, inclusive), as UTF-8.

@@ -12,9 +12,10 @@
 #include <deque>
 
 #include "platform/frontends/headless/key_script.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/output_file.h"
-#include "platform/outputs/png.h"
+#include "platform/outputs/image_files.h"
 #include "platform/render/raster.h"
 #include "platform/sound/speaker_outputs.h"
 
@@ -74,29 +75,41 @@ class HeadlessFrontend final : public Frontend {
         snap_dir_(DirOf(options.screen_text)) {}
 
   bool Start(Machine& m, std::string& error) override {
+    // The snapshots' folder is checked with the other outputs, before the run.
+    KeyScriptReader scan(script_);
+    ScriptItem item;
+    std::string ignored;  // the script was checked whole already
+    while (scan.Next(item, ignored)) {
+      if (item.kind != ScriptItem::kSnap) continue;
+      if (error = CheckOutputPath(snap_dir_ + item.name + ".txt"); !error.empty()) return false;
+    }
     if (header_.timed) m.keyboard.SetSource([this](KeyEvent& e) { return NextTimed(e); });
-    return speaker_.Open(m, {false, options_.wav, options_.sound_log}, error);
+    return speaker_.Open(m, {.wav = options_.wav, .log = options_.sound_log}, error);
   }
 
   std::optional<uint32_t> ScriptSeed() const override { return header_.seed; }
 
   int Finish(Machine& m, int exit_code) override {
     m.keyboard.SetSource(nullptr);
-    std::string error;
-    bool ok = true;
-    if (!options_.screen_text.empty()) ok &= WriteOutputFile(options_.screen_text, ScreenText(m), error);
-    if (!options_.screen_attrs.empty()) ok &= WriteOutputFile(options_.screen_attrs, ScreenAttrs(m), error);
+    // Each output is tried, whatever became of the others.
+    const Output outputs[] = {{options_.screen_text, &ScreenText},
+                              {options_.screen_attrs, &ScreenAttrs},
+                              {options_.screen_cursor, &ScreenCursor}};
+    for (const Output& o : outputs)
+      if (!o.path.empty()) Report(WriteOutputFile(o.path, o.make(m), error_), error_);
     if (!options_.screen_png.empty()) {
       Frame f;
       RenderFrame(m, f);
-      ok &= WritePng(options_.screen_png, f, error);
+      Report(WritePng(options_.screen_png, f, error_), error_);
     }
-    ok &= speaker_.Close(m, error);
-    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::AfterOutputs(exit_code, ok);
+    std::string error;
+    Report(speaker_.Close(m, error), error);
+    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
+    return exit_status::AfterOutputs(exit_code, outputs_ok_);
   }
 
   void Poll(Machine& m, PollKind kind) override {
+    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
     if (m.clock.Now() > max_us_) return m.RequestStop(StopRequest::TimeLimit());
     // Keys and Ctrl-Break also arrive while the program works (so a break
     // ends a long drawing); snapshots wait for a wait of the program.
@@ -108,6 +121,7 @@ class HeadlessFrontend final : public Frontend {
 
   // Virtual time: sleeping is moving the clock to the next thing that happens.
   bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    if (const int sig = StopSignals::Caught()) return Stop(m, StopRequest::FatalSignal(sig));
     // Waiting for a key that will never come.
     if (WantsKey(kind) && !MoreToCome(m)) return Stop(m, StopRequest::ScriptDone());
     const int64_t target = std::min(deadline, NextEventTime(m));
@@ -208,14 +222,28 @@ class HeadlessFrontend final : public Frontend {
     return kForever;
   }
 
+  // One output's text, from the machine.
+  struct Output {
+    const std::string& path;
+    std::string (*make)(const Machine&);
+  };
+
+  // An output's failure, on a line of its own; the run then ends with 1.
+  void Report(bool ok, const std::string& error) {
+    if (ok) return;
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    outputs_ok_ = false;
+  }
+
   void Snapshot(const Machine& m, const std::string& name) {
-    std::string error;
     const std::string base = snap_dir_ + name;
-    bool ok = WriteOutputFile(base + ".txt", ScreenText(m), error) && WriteOutputFile(base + ".attrs", ScreenAttrs(m), error);
+    const std::string outputs[][2] = {{base + ".txt", ScreenText(m)},
+                                      {base + ".attrs", ScreenAttrs(m)},
+                                      {base + ".cursor", ScreenCursor(m)}};
+    for (const auto& [path, text] : outputs) Report(WriteOutputFile(path, text, error_), error_);
     Frame f;
     RenderFrame(m, f);
-    ok = ok && WritePng(base + ".png", f, error);
-    if (!ok) std::fprintf(stderr, "pc89: snapshot %s: %s\n", name.c_str(), error.c_str());
+    Report(WritePng(base + ".png", f, error_), error_);
   }
 
   HeadlessOptions options_;
@@ -230,6 +258,9 @@ class HeadlessFrontend final : public Frontend {
   int64_t max_us_;
   std::string snap_dir_;
   SpeakerOutputs speaker_;
+  StopSignals stop_signals_;
+  bool outputs_ok_ = true;
+  std::string error_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The headless front-end: no host I/O but files. Virtual time; keys from a
-// script; snapshots of the screen, the speaker's log and a recording.
+// script; snapshots of the screen, the speaker's log and a recording. A
+// stop signal (SIGTERM ...) ends the run with 128 + N, its outputs written.
 #pragma once
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@ struct HeadlessOptions {
   std::string keys;         // the key script
   std::string keys_file;    // or the file that holds it ("-": standard input)
   double max_time = 3600;   // seconds of emulated time before the run stops
-  std::string screen_text, screen_attrs, screen_png;  // the last screen, where given
+  std::string screen_text, screen_attrs, screen_png, screen_cursor;  // the last screen, where given
   std::string sound_log;    // one line per speaker change
   std::string wav;          // the speaker, recorded
 };

@@ -76,6 +76,8 @@ class WindowFrontend final : public Frontend {
       WaitForLastKey(m);
     }
     Shut();
+    // The recording's cut at 4 GiB, known only once it is closed.
+    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
     return exit_status::AfterOutputs(exit_code, ok);
   }
 

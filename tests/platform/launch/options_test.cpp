@@ -10,7 +10,8 @@ TEST(CommandLine, TakesEveryOption) {
   std::string error;
   ASSERT_TRUE(ParseCommandLine({"--frontend", "headless", "--speed=2", "--seed", "7", "--mute", "--wav", "a.wav",
                                 "--keys", "1<Enter>", "--max-time", "60", "--screen-text", "s.txt", "--screen-attrs",
-                                "s.attrs", "--screen-png", "s.png", "--sound-log", "s.log", "marquee"},
+                                "s.attrs", "--screen-png", "s.png", "--screen-cursor", "s.cursor", "--sound-log",
+                                "s.log", "--screen-gif", "s.gif", "--gif-scale", "4:3", "marquee"},
                                c, error))
       << error;
   EXPECT_EQ(c.program, "marquee");
@@ -21,7 +22,33 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_EQ(c.options.wav, "a.wav");
   EXPECT_EQ(c.options.keys, "1<Enter>");
   EXPECT_DOUBLE_EQ(c.options.max_time, 60);
+  // Each file in its own place: two outputs swapped would show here.
+  EXPECT_EQ(c.options.screen_text, "s.txt");
+  EXPECT_EQ(c.options.screen_attrs, "s.attrs");
+  EXPECT_EQ(c.options.screen_png, "s.png");
+  EXPECT_EQ(c.options.screen_cursor, "s.cursor");
   EXPECT_EQ(c.options.sound_log, "s.log");
+  EXPECT_EQ(c.options.screen_gif, "s.gif");
+  EXPECT_TRUE(c.options.gif_4_3);
+}
+
+TEST(CommandLine, TheGifIsHeadlessOnlyByDefault) {
+  const struct {
+    std::vector<std::string> args;
+    const char* frontend;
+  } cases[] = {
+      {{"--screen-gif", "f.gif", "fly"}, "headless"},
+      {{"--screen-gif", "f.gif", "--frontend", "window", "fly"}, "window"},
+      {{"--frontend", "terminal", "--screen-gif=f.gif", "--gif-scale", "native", "fly"}, "terminal"},
+  };
+  for (const auto& c : cases) {
+    ParsedCommand p;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.args, p, error)) << error;
+    EXPECT_EQ(p.options.frontend, c.frontend);
+    EXPECT_EQ(p.options.screen_gif, "f.gif");
+    EXPECT_FALSE(p.options.gif_4_3);
+  }
 }
 
 TEST(CommandLine, HeadlessOptionsChooseTheHeadlessFrontEnd) {
@@ -50,7 +77,16 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
       {{"--mute=yes", "fly"}, "takes no value"},
       {{}, "no program"},
       {{"fly", "marquee"}, "one program at a time"},
-      {{"--frontend", "terminal", "--keys", "x", "fly"}, "only with --frontend headless"},
+      {{"--frontend", "terminal", "--keys", "x", "fly"}, "--keys works only with --frontend headless, not terminal"},
+      {{"--screen-cursor", "c", "--frontend", "window", "fly"}, "--screen-cursor works only with --frontend headless"},
+      // Given twice, under either spelling: the last one would win unseen.
+      {{"--keys", "AAAA", "--keys", "BBBB", "fly"}, "option --keys given twice"},
+      {{"--frontend", "terminal", "--frontend=headless", "fly"}, "option --frontend given twice"},
+      {{"-h", "--help"}, "option --help given twice"},
+      {{"--mute", "fly", "--mute"}, "option --mute given twice"},
+      {{"--gif-scale", "4:3", "fly"}, "give --screen-gif FILE too"},
+      {{"--gif-scale", "2x", "--screen-gif", "f.gif", "fly"}, "--gif-scale takes native or 4:3"},
+      {{"--speed", std::string(30000, '9'), "fly"}, "not '9999999999999999999999999999999999999999...'"},
   };
   for (const auto& c : cases) {
     ParsedCommand p;

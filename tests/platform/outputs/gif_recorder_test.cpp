@@ -1,5 +1,6 @@
 // The animated GIF, read back with giflib's own decoder: frames, delays,
-// palette and pictures as given; the 50 frames a second; a long run's memory.
+// palette and pictures as given; the 50 frames a second; a long run's memory;
+// and whole runs recorded as the launcher records them (--screen-gif).
 #include "platform/outputs/gif_recorder.h"
 
 #include <gif_lib.h>
@@ -12,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "memtools/memory_viewer.h"
 #include "platform/machine/video.h"
+#include "platform/outputs/screen_gif.h"
 #include "platform/render/raster.h"
 #include "platform/runtime/session.h"
 #include "tests/support/headless_run.h"
+#include "tests/turtle/png_pixels.h"
 #include "turtle/fly.h"
 
 namespace pc89 {
@@ -237,45 +241,110 @@ TEST_F(GifTest, FailuresReportedAndNothingHalfWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
-// The fly's whole flight as a front-end would record it (a long one, 35
+// What a run left: its exit status, its GIF, and the snapshot named
+// "first" and the --screen-png beside it.
+struct RecordedRun {
+  int exit_code = -1;
+  Decoded gif;
+  testing::CgaPicture first, last;
+};
+
+RecordedRun Record(ProgramMain main, const std::string& dir, const std::string& keys, double max_time,
+                   bool gif_4_3 = false) {
+  RunOptions o;
+  o.frontend = "headless";
+  o.seed = 2;
+  o.keys = keys;
+  o.max_time = max_time;
+  o.screen_text = dir + "/screen.txt";
+  o.screen_png = dir + "/screen.png";
+  o.screen_gif = dir + "/run.gif";
+  o.gif_4_3 = gif_4_3;
+  RecordedRun r;
+  r.exit_code = RunProgram(main, o);
+  r.gif = Decode(o.screen_gif);
+  EXPECT_TRUE(testing::ReadCgaPicture(dir + "/first.png", r.first));
+  EXPECT_TRUE(testing::ReadCgaPicture(o.screen_png, r.last));
+  return r;
+}
+
+// A still picture as the GIF's 640x200 screen shows it.
+std::vector<uint8_t> AsShown(const testing::CgaPicture& p) {
+  std::vector<uint8_t> out;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x) out.push_back(static_cast<uint8_t>(p.at(x * p.width / 640, y)));
+  return out;
+}
+
+int TotalCs(const Decoded& d) { return std::accumulate(d.delays.begin(), d.delays.end(), 0); }
+
+// The fly for 30 s of emulated time: the delays add up to the run, within a
+// frame; the palette is the CGA's; the GIF begins with the first screen and
+// ends with the still picture of the last.
+TEST_F(GifTest, ARunFromItsFirstScreenToItsLast) {
+  const RecordedRun r = Record(fly::Main, dir, "<snap first>", 30);
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NEAR(TotalCs(r.gif), 3000, 2);
+  EXPECT_GE(r.gif.delays.size(), 10u);
+  ASSERT_EQ(r.gif.palette.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    const Rgb got = r.gif.palette[i], want = kCgaPalette[i];
+    EXPECT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << i;
+  }
+  ASSERT_FALSE(r.gif.shown.empty());
+  EXPECT_EQ(r.first.width, 320);
+  EXPECT_TRUE(r.gif.shown.front() == AsShown(r.first));
+  EXPECT_TRUE(r.gif.shown.back() == AsShown(r.last));
+}
+
+// A text screen that waits for a line: the cursor blinks in the GIF as on a
+// CGA, a frame every 8 of its 60 Hz frames, while nothing else changes; a
+// key typed at 2 s ends the run.
+TEST_F(GifTest, TheCursorBlinksWhileTheProgramWaits) {
+  const RecordedRun r = Record(memory_viewer::Main, dir, "<snap first><wait 2>0", 10);
+  EXPECT_EQ(r.exit_code, 124);
+  EXPECT_NEAR(TotalCs(r.gif), 200, 2);
+  ASSERT_GE(r.gif.shown.size(), 14u);
+  EXPECT_TRUE(r.gif.shown.front() == AsShown(r.first));
+  // After the first screen, every frame but the key's is the cursor on or
+  // off: 13 or 14 cs.
+  for (size_t k = 1; k + 2 < r.gif.delays.size(); ++k) {
+    EXPECT_NEAR(r.gif.delays[k], 13.3, 0.7) << k;
+    EXPECT_LE(r.gif.rects[k].Width * r.gif.rects[k].Height, 8 * 8) << k;
+    EXPECT_FALSE(r.gif.shown[k] == r.gif.shown[k - 1]) << k;
+    if (k >= 2) {
+      EXPECT_TRUE(r.gif.shown[k] == r.gif.shown[k - 2]) << k;
+    }
+  }
+  // And at 4:3, the same run is 480 rows high.
+  EXPECT_EQ(Record(memory_viewer::Main, dir, "<snap first><wait 2>0", 10, true).gif.height, 480);
+}
+
+// The fly's whole flight as the launcher records it (a long one, 35
 // minutes): well under 1 MB.
-class RecordingHost final : public Host {
+class VirtualHost final : public Host {
  public:
-  explicit RecordingHost(GifRecorder& gif) : gif_(gif) {}
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    Show(m);
     if (kind == WaitKind::kKey || m.clock.Now() > 3600'000'000) return m.RequestStop(StopRequest::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
-  void Poll(Machine& m, PollKind) override {
-    if (m.clock.Now() - shown_ >= 20'000) Show(m);
-  }
-
- private:
-  void Show(Machine& m) {
-    RenderFrame(m, frame_);
-    gif_.Add(frame_, m.clock.Now());
-    shown_ = m.clock.Now();
-  }
-  GifRecorder& gif_;
-  Frame frame_;
-  int64_t shown_ = 0;
+  void Poll(Machine&, PollKind) override {}
 };
 
 TEST_F(GifTest, TheFlysFlightIsSmall) {
-  GifRecorder gif;
-  std::string error;
-  ASSERT_TRUE(gif.Open(path, error)) << error;
   testing::TestSession s;
-  RecordingHost host(gif);
-  s.machine().host = &host;
+  VirtualHost host;
+  ScreenGif gif(host);
+  std::string error;
+  ASSERT_TRUE(gif.Open(path, {}, error)) << error;
+  s.machine().host = &gif;
   s.session().fixed_seed = 2;
   try {
     fly::Main();
   } catch (const ProgramExit&) {
   }
   const int64_t end = s.machine().clock.Now();
-  ASSERT_TRUE(gif.Close(end, error)) << error;
+  ASSERT_TRUE(gif.Close(s.machine(), error)) << error;
   const Decoded d = Decode(path, false);
   std::printf("fly: %.1f s, %zu frames, %ju bytes\n", end / 1e6, d.delays.size(),
               static_cast<uintmax_t>(std::filesystem::file_size(path)));

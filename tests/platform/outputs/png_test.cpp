@@ -1,6 +1,7 @@
 // The PNG writer's failures: libpng's own error returns through its jump
 // without skipping a destructor (a sanitizer build sees any leak), and a
 // failed write leaves no file.
+#include "platform/outputs/image_files.h"
 #include "platform/outputs/png.h"
 
 #include <gtest/gtest.h>

@@ -82,6 +82,8 @@ TEST(ReadNumber, FollowsTheRunTimeRules) {
       {"$ffffffff\r", -1}, {"2147483647\r", 2147483647},               {"12x\r", -99999},
       {"1.5\r", -99999},   {"+\r", -99999},        {"$\r", -99999},      {"-$\r", -99999},
       {"abc\r", -99999},   {"2147483648\r", -99999}, {"$100000000\r", -99999},
+      // The least 32-bit value, in decimal as in hexadecimal; one below it is out.
+      {"-2147483648\r", INT32_MIN}, {"$80000000\r", INT32_MIN}, {"-2147483649\r", -99999},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -134,6 +136,7 @@ TEST(Val, ConvertsDecimalAndHexadecimal) {
       {"12", 12, true},       {"  12", 12, true},  {"12 ", 0, false}, {"$B800", 47104, true},
       {"$b800", 47104, true}, {"$", 0, false},     {"", 0, false},    {"$12G", 0, false},
       {"$ 12", 0, false},     {"$-1", 0, false},   {"-1", -1, true},  {"65537", 65537, true},
+      {"-2147483648", INT32_MIN, true}, {"-2147483649", 0, false},
   };
   for (const ValCase& c : cases) {
     SCOPED_TRACE(c.text);

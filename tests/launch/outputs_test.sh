@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The outputs as a user meets them, one row per way they can fail: each a
+# clear one-line message that names the file and the reason, and the exit
+# status of the table in pc89 --help; the other outputs still written;
+# nothing half-written, no symlink followed; a WAV valid after a signal and
+# on a pipe. Usage: outputs_test.sh PC89
+set -u
+pc89=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+cd "$tmp" || exit 1
+bad() { echo "FAIL: $*"; fail=1; }
+
+# row STATUS MESSAGE -- ARGS...: pc89 ARGS ends with STATUS, and its stderr
+# is exactly MESSAGE (one "pc89: ..." line, or nothing for "").
+row() {
+  local want="$1" says="$2"
+  shift 3
+  "$pc89" "$@" >"$tmp/out" 2>"$tmp/err"
+  local got=$?
+  local err
+  err=$(cat "$tmp/err")
+  if [[ $got -ne $want || "$err" != "$says" ]]; then
+    bad "pc89 $* -> $got (want $want), said:"$'\n'"$err"$'\n'"wanted:"$'\n'"$says"
+  fi
+}
+full="pc89: cannot write /dev/full: No space left on device"
+
+# A full disk: named with its reason; a run that ran out (124) or ended by
+# Ctrl-Break (255) then ends with 1, and the other outputs are written.
+row 1 "$full" -- --keys a --max-time 1 --screen-text /dev/full --screen-attrs s.attrs marquee
+[[ $(wc -l <s.attrs) -eq 25 ]] || bad "--screen-attrs not written beside a full --screen-text"
+row 1 "$full" -- --keys a --max-time 1 --screen-attrs /dev/full marquee
+row 1 "$full" -- --seed 1 --keys '<wait 5><Ctrl-Break>' --sound-log /dev/full --screen-text s.txt fly
+grep -q '\^C' s.txt || bad "--screen-text not written beside a full --sound-log"
+row 1 "$full" -- --seed 1 --keys '<wait 5><Esc>' --wav /dev/full fly
+row 1 "$full"$'\n'"$full" -- --max-time 1 --screen-png /dev/full --screen-cursor /dev/full fly
+row 1 "$full" -- --max-time 1 --screen-gif /dev/full marquee
+
+# Checked before the run: refused with 2, naming the output, and nothing
+# else written.
+row 2 "pc89: cannot write /nonexistent/x: the folder /nonexistent does not exist" \
+  -- --screen-text /nonexistent/x --screen-attrs early.attrs marquee
+[[ ! -e early.attrs ]] || bad "an output was written although the run was refused"
+mkdir folder
+row 2 "pc89: cannot write folder: it is a folder" -- --screen-gif folder --frontend headless marquee
+row 2 "pc89: cannot write s.txt/x.gif: s.txt is not a folder" -- --screen-gif s.txt/x.gif marquee
+
+# Given twice: refused, whichever way it is spelt.
+row 2 "pc89: option --keys given twice: give it once" -- --keys AAAA --keys BBBB marquee
+row 2 "pc89: option --frontend given twice: give it once" -- --frontend terminal --frontend=headless marquee
+
+# A closed pipe is a failed output, not a kill: the other outputs are
+# written. (The reader closes its end before pc89 starts.)
+( while [[ ! -e closed ]]; do sleep 0.01; done
+  exec "$pc89" --max-time 1 --screen-text /dev/stdout --screen-attrs piped.attrs marquee 2>pipe.err
+  ) | { exec 0<&-; touch closed; sleep 1; }
+status=${PIPESTATUS[0]}
+[[ $status -eq 1 && "$(cat pipe.err)" == "pc89: cannot write /dev/stdout: Broken pipe" ]] ||
+  bad "a closed pipe: status $status, said $(cat pipe.err)"
+[[ -s piped.attrs ]] || bad "--screen-attrs not written beside a closed pipe"
+
+# A symlink is replaced by the output, its target left alone.
+echo "keep me" >target.txt
+ln -s target.txt link.txt
+row 124 "" -- --max-time 1 --screen-text link.txt marquee
+[[ ! -L link.txt && $(wc -l <link.txt) -eq 25 && "$(cat target.txt)" == "keep me" ]] ||
+  bad "the symlink was followed"
+
+# The WAV: valid after a run-time error, after a signal, and on a pipe.
+# Its header's sizes against the file's; sox reads each back.
+wav_valid() {  # wav_valid FILE: the sizes say the file's length
+  local size riff data
+  size=$(stat -c %s "$1")
+  riff=$(od -An -t u4 -j 4 -N 4 "$1" | tr -d ' ')
+  data=$(od -An -t u4 -j 40 -N 4 "$1" | tr -d ' ')
+  [[ $riff -eq $((size - 8)) && $data -eq $((size - 44)) ]] && sox -V1 "$1" -n 2>/dev/null
+}
+row 106 "" -- --keys '1<Enter>12x<Enter>' --wav error.wav turtle_demos
+wav_valid error.wav || bad "the WAV after a run-time error is not valid"
+
+# SIGTERM and SIGHUP to a headless run under way: 128 + N, the outputs
+# complete and no temporary file left.
+for sig in TERM HUP; do
+  rm -rf sig && mkdir sig
+  "$pc89" --seed 1 --max-time 36000 --wav sig/run.wav --screen-gif sig/run.gif --screen-text sig/last.txt marquee \
+    2>sig/err &
+  pid=$!
+  # Killed once the GIF is well under way.
+  for _ in $(seq 500); do
+    [[ $(find sig -name '.run.gif.*' -size +20k | wc -l) -gt 0 ]] && break
+    sleep 0.01
+  done
+  kill -$sig $pid
+  wait $pid
+  status=$?
+  want=$((128 + $(kill -l $sig)))
+  [[ $status -eq $want ]] || bad "SIG$sig: status $status, want $want: $(cat sig/err)"
+  wav_valid sig/run.wav || bad "the WAV after SIG$sig is not valid"
+  [[ $(tail -c 1 sig/run.gif | od -An -t x1 | tr -d ' ') == 3b ]] || bad "the GIF after SIG$sig has no end"
+  [[ $(wc -l <sig/last.txt) -eq 25 ]] || bad "--screen-text not written after SIG$sig"
+  [[ -z $(find sig -name '.*' -type f) ]] || bad "SIG$sig left $(find sig -name '.*' -type f)"
+done
+
+# On a pipe the header says "length unknown", and sox reads every sample
+# of the same run recorded to a file.
+"$pc89" --seed 3 --keys '<wait 20><Esc>' --wav /dev/stdout fly 2>/dev/null | cat >piped.wav
+"$pc89" --seed 3 --keys '<wait 20><Esc>' --wav file.wav fly
+[[ $(od -An -t x4 -j 40 -N 4 piped.wav | tr -d ' ') == ffffffff ]] || bad "the piped WAV's header gives a length"
+sox -V1 -t wav piped.wav -t s16 piped.raw && sox -V1 file.wav -t s16 file.raw || bad "sox refused a WAV"
+cmp -s piped.raw file.raw && [[ -s file.raw ]] || bad "sox read other samples from the pipe than from the file"
+
+[[ $fail -eq 0 ]] && echo "outputs: all passed"
+exit $fail
