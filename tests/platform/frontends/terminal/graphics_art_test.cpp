@@ -27,7 +27,7 @@ void Scene(Machine& m) {
 void ExpectFresh(Machine& m, GraphicsArt& art) {
   const std::vector<TermCell> cached = art.Update(m);
   std::vector<TermCell> fresh;
-  GraphicsCells(m, fresh);
+  GraphicsCells(m, 1, fresh);
   ASSERT_EQ(cached.size(), fresh.size());
   for (size_t i = 0; i < fresh.size(); ++i)
     ASSERT_EQ(cached[i], fresh[i]) << "cell " << i % 80 << "," << i / 80;

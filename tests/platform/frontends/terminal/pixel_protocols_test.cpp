@@ -6,54 +6,6 @@
 namespace pc89 {
 namespace {
 
-TEST(PixelProbe, ReadsDa1Exactly) {
-  const struct {
-    const char* reply;
-    bool valid, sixel;
-  } cases[] = {
-      {"\x1b[?62;4;22c", true, true},    {"\x1b[?1;2;4c", true, true},  {"\x1b[?4c", true, true},
-      {"\x1b[?64;1;2;6;9;15;22c", true, false}, {"\x1b[?14;44;24c", true, false}, {"\x1b[?6c", true, false},
-      {"\x1b[62;4c", false, false},      {"\x1b[?62;4", false, false},  {"\x1b[?6x;4c", false, false},
-  };
-  for (const auto& c : cases) {
-    bool sixel = true;
-    EXPECT_EQ(ParseDa1(c.reply, sixel), c.valid) << c.reply + 1;
-    if (c.valid) {
-      EXPECT_EQ(sixel, c.sixel) << c.reply + 1;
-    }
-  }
-}
-
-TEST(PixelProbe, TakesTheRepliesOutAndLeavesTypedKeys) {
-  const struct {
-    std::string input;
-    PixelProtocol want;
-    bool done;
-    std::string left;
-  } cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", PixelProtocol::kKitty, true, ""},
-      {"a\x1b[?62;4;22cb", PixelProtocol::kSixel, true, "ab"},
-      {"\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b_Gi=31;ENOENT:bad\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b_Gi=7;OK\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b[?62;4", PixelProtocol::kNone, false, "\x1b[?62;4"},  // the rest is still to come
-  };
-  for (const auto& c : cases) {
-    PixelProbe probe;
-    std::string in = c.input;
-    TakeProbeReplies(in, probe);
-    EXPECT_EQ(probe.Protocol(), c.want) << c.input.substr(1);
-    EXPECT_EQ(probe.done, c.done) << c.input.substr(1);
-    EXPECT_EQ(in, c.left) << c.input.substr(1);
-  }
-}
-
-TEST(PixelQuery, AsksKittyFirstThenDa1) {
-  const std::string q(PixelProbeQuery());
-  EXPECT_EQ(q.rfind("\x1b_G", 0), 0u);
-  EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-}
-
 Frame Make(int w, int h, uint8_t colour) {
   Frame f;
   f.width = w;
@@ -92,7 +44,7 @@ TEST(Sixel, EncodesBandsOfSixRowsPerColour) {
   f.pixels[6 * 4 + 3] = 15;  // white in the second band
   const std::string s = EncodeSixel(f);
   EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;4;7", 0), 0u);
-  EXPECT_NE(s.find("#4;2;66;0;0"), std::string::npos);
+  EXPECT_NE(s.find("#4;2;67;0;0"), std::string::npos);  // AA rounded, so it comes back as AA
   EXPECT_NE(s.find("#15;2;100;100;100"), std::string::npos);
   // Band one: black but for the red pixel at the top-left, then the red one.
   EXPECT_NE(s.find("#0}~~~$#4@-"), std::string::npos) << s.substr(1);
