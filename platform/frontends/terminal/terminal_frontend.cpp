@@ -77,9 +77,6 @@ class TerminalFrontend final : public Frontend {
   }
 
   bool Start(Machine& m, std::string& error) override {
-    // Glyphs go out as UTF-8, whatever the locale's language.
-    std::setlocale(LC_CTYPE, "");  // only the character set matters: the rest costs start-up time
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (tcgetattr(STDIN_FILENO, &shell_mode_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
       return false;
@@ -93,7 +90,18 @@ class TerminalFrontend final : public Frontend {
     // library reads its description; not to a terminal known to be dumb.
     const char* term = std::getenv("TERM");
     const bool ask_first = term && *term && std::strcmp(term, "dumb") != 0;
+    // The answers are read, not echoed or held for a line.
+    termios quiet = shell_mode_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     if (ask_first) Ask();
+    // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
+    // needs it before it starts. Only the character set matters: the rest
+    // costs start-up time.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!screen_.Open(error)) {
       if (ask_first) (void)ReadReplies();  // the answers are not left for the shell to read
       tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
