@@ -163,10 +163,10 @@ std::vector<PixelRect> ChangedRects(const Frame& before, const Frame& after, int
     }
     if (x0 >= x1) continue;
     PixelRect cur{x0, y0, x1 - x0, y1 - y0};
-    // A band right under the last, overlapping it across, joins it.
+    // A band right under the last, overlapping or touching it across, joins it.
     if (!rects.empty()) {
       PixelRect& last = rects.back();
-      if (last.y + last.h == y0 && x0 < last.x + last.w && last.x < x1) {
+      if (last.y + last.h == y0 && x0 <= last.x + last.w && last.x <= x1) {
         const int l = std::min(last.x, x0), r = std::max(last.x + last.w, x1);
         last = {l, last.y, r - l, y1 - last.y};
         continue;

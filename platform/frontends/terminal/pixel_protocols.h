@@ -29,7 +29,8 @@ struct PixelRect {
 // those of `f`: the protocol's frame editing, on the image's one frame.
 std::string EncodeKittyUpdate(const Frame& f, int id, const PixelRect& r);
 // Where `after` differs from `before`, as rectangles over bands of `band`
-// rows: each band's changed columns, bands that touch and overlap joined.
+// rows: each band's changed columns, a band joined to the one above when
+// their columns overlap or touch.
 // Frames of different sizes differ everywhere.
 std::vector<PixelRect> ChangedRects(const Frame& before, const Frame& after, int band);
 // Removes kitty image `id` from the screen.

@@ -98,3 +98,39 @@ TEST(Kitty, SendsCompressedRgbInChunksThatReplaceTheImage) {
 
 }  // namespace
 }  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+TEST(Kitty, SendsOnlyTheRectanglesThatChanged) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // pixels set in a 64x48 frame
+    std::vector<PixelRect> rects;             // in bands of 16 rows
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{10, 20}}, {{10, 16, 1, 16}}},
+      {"two apart in one band", {{3, 1}, {60, 14}}, {{3, 0, 58, 16}}},
+      {"a step down across two bands, overlapping", {{20, 15}, {21, 16}}, {{20, 0, 2, 32}}},
+      {"two bands not overlapping across", {{2, 10}, {50, 20}}, {{2, 0, 1, 16}, {50, 16, 1, 16}}},
+      {"two bands with one between", {{5, 0}, {5, 40}}, {{5, 0, 1, 16}, {5, 32, 1, 16}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Frame before = Make(64, 48, 0);
+    Frame after = before;
+    for (const auto& [x, y] : c.changed) after.pixels[static_cast<size_t>(y) * 64 + x] = 2;
+    EXPECT_EQ(ChangedRects(before, after, 16), c.rects);
+  }
+  // A frame of another size is all new.
+  EXPECT_EQ(ChangedRects(Make(4, 4, 0), Make(8, 4, 0), 16), (std::vector<PixelRect>{{0, 0, 8, 4}}));
+}
+
+TEST(Kitty, AnUpdateEditsTheImagesFrameInPlace) {
+  Frame f = Make(64, 48, 1);
+  const std::string s = EncodeKittyUpdate(f, 89, {8, 16, 4, 2});
+  EXPECT_EQ(s.rfind("\x1b_Ga=f,r=1,X=1,q=2,f=24,o=z,i=89,x=8,y=16,s=4,v=2,m=0;", 0), 0u) << s.substr(1, 80);
+}
+
+}  // namespace
+}  // namespace pc89

@@ -102,6 +102,8 @@ TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
       // 640x400 pixels less the last row, at 4:3.
       {"sixel", "\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;512;384", "\x1b_Ga=T"},
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=89,p=1,s=512,v=384", "\x1bP0;1"},
+      // A terminal that takes smaller sixel images, and says so.
+      {"sixel within its geometry", "\x1b[?2;0;400;300S\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;400;300", "\x1b_Ga=T"},
       {"cells", "\x1b[?62;22c", "\xe2\x96\x84\xe2\x96\x84\xe2\x96\x84", "\x1bP0;1"},
   };
   for (const auto& c : cases) {

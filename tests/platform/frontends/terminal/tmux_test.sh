@@ -145,6 +145,8 @@ wait_for crash "keys:" && { T send-keys -t crash '!'; wait_exit crash 134; wait_
 # A small terminal: a notice, the program runs on, and the screen comes after a resize.
 start small 60 20 "$pc89" --frontend terminal --speed 100 marquee
 wait_for small "needs a terminal of 80x25" && {
+  # Wrapped between words, naming the size there is.
+  screen small | grep -qE "(^| )60x20\.( |$)" || { failed "small: the notice does not name 60x20 whole:"; screen small; }
   T resize-window -t small -x 80 -y 25
   wait_for small "     N"
   T send-keys -t small Escape
