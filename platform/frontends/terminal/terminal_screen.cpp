@@ -72,6 +72,7 @@ bool TerminalScreen::Open(std::string& error) {
 
   if (has_colors()) {
     start_color();
+    use_default_colors();  // the margins and notices in the terminal's own colours
     colors_ = COLORS;
     max_pairs_ = COLOR_PAIRS;
   }

@@ -209,6 +209,9 @@ if [[ -n "${menu_col_80x25:-}" && -n "${menu_col_200x60:-}" ]]; then
   [[ "$l $t $r $b" == "$l2 $t2 $r2 $b2" ]] || failed "resized back: the square at $l $t $r $b, not $l2 $t2 $r2 $b2"
   stray=$(screen square200x60 | awk 'NR <= 5 || NR > 55 || substr($0, 1, 20) ~ /[^ ]/' | grep -c '[^ ]')
   [[ $stray -eq 0 ]] || { failed "resized back: $stray margin lines hold cells"; screen square200x60; }
+  # The margins in the terminal's own background, not the PC's black.
+  screen square200x60 -e | sed -n '1,5p' | grep -qE $'\e\\[(4[0-7]|48;)' &&
+    failed "the margins have a background colour of their own: $(screen square200x60 -e | sed -n 1p | cat -v)"
 else
   failed "the menu's place was not found"
 fi
