@@ -20,14 +20,26 @@ void Prescale(const Frame& in, int width, int height, Frame& out) {
   out.width = width;
   out.height = height;
   out.pixels.resize(static_cast<size_t>(width) * height);
-  std::vector<int> xs(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * in.width / width);
-  for (int y = 0; y < height; ++y) {
+  PrescaleRegion(in, {0, 0, width, height}, out);
+}
+
+void PrescaleRegion(const Frame& in, const PixelRect& r, Frame& out) {
+  const int width = out.width, height = out.height;
+  for (int y = r.y; y < r.y + r.h; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * in.height / height);
     const uint8_t* src = &in.pixels[static_cast<size_t>(sy) * in.width];
     uint8_t* dst = &out.pixels[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) dst[x] = src[xs[static_cast<size_t>(x)]];
+    for (int x = r.x; x < r.x + r.w; ++x) dst[x] = src[static_cast<int64_t>(x) * in.width / width];
   }
+}
+
+PixelRect ScaleRect(const PixelRect& r, const Frame& in, const Frame& out) {
+  // Pixel x of `out` shows pixel x * in / out of `in`: those that show
+  // [r.x, r.x + r.w) start at the first x with x * in >= r.x * out.
+  auto first = [](int64_t v, int64_t from, int64_t to) { return static_cast<int>((v * to + from - 1) / from); };
+  const int x0 = first(r.x, in.width, out.width), x1 = first(r.x + r.w, in.width, out.width);
+  const int y0 = first(r.y, in.height, out.height), y1 = first(r.y + r.h, in.height, out.height);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 namespace {

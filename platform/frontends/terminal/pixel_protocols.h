@@ -25,6 +25,10 @@ struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const PixelRect&) const = default;
 };
+// The same for the pixels of rectangle `r` of `out` only (already sized).
+void PrescaleRegion(const Frame& in, const PixelRect& r, Frame& out);
+// The pixels of `out` that show rectangle `r` of `in`, scaled as Prescale does.
+PixelRect ScaleRect(const PixelRect& r, const Frame& in, const Frame& out);
 // Replaces the pixels of rectangle `r` of kitty image `id` (as shown) with
 // those of `f`: the protocol's frame editing, on the image's one frame.
 std::string EncodeKittyUpdate(const Frame& f, int id, const PixelRect& r);

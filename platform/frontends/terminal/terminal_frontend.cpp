@@ -39,7 +39,7 @@ constexpr int64_t kWorkCheckUs = 10'000;     // and while it only works
 constexpr int64_t kProbeTimeoutUs = 1'000'000;  // for a terminal that never answers
 constexpr int kImageId = 89;                 // the kitty image we show and replace
 constexpr int kSixelLimit = 1000;            // what xterm takes unless it says more
-constexpr int kKittyBand = 16;               // rows of the picture compared at a time
+constexpr int kKittyBand = 8;                // rows of the PC's picture compared at a time
 
 // The palette entries the colours may be set in, whatever the description
 // says: the sixteen ANSI ones and those nearest the CGA's of 256.
@@ -353,7 +353,7 @@ class TerminalFrontend final : public Frontend {
       screen_.Invalidate();
       screen_.Blank();
       layout_ = layout;
-      shown_pixels_.pixels.clear();  // the next image is sent whole
+      shown_frame_.pixels.clear();  // the next image is sent whole
       if (layout.too_small) ShowTooSmall();
     }
     return !layout.too_small;
@@ -371,28 +371,40 @@ class TerminalFrontend final : public Frontend {
     screen_.Draw(cells_.data(), kTextCols, kTextRows, box.col, box.row, cursor);
   }
 
-  // The picture as pixels at its place; with kitty, only what changed
-  // once the whole has been sent.
+  // The picture as pixels at its place; with kitty, once the whole has been
+  // sent, only the rectangles that changed, found on the PC's 320x200.
   void DrawPixels(const Machine& m) {
     RenderFrame(m, frame_);
-    Prescale(frame_, layout_.width, layout_.height, scaled_);
+    const bool kitty = protocol_ == PixelProtocol::kKitty;
     std::string out;
-    if (protocol_ == PixelProtocol::kKitty && !shown_pixels_.pixels.empty()) {
-      const std::vector<PixelRect> rects = ChangedRects(shown_pixels_, scaled_, kKittyBand);
+    if (kitty && !shown_frame_.pixels.empty()) {
+      std::vector<PixelRect> rects = ChangedRects(shown_frame_, frame_, kKittyBand);
+      if (rects.empty()) return;
       int64_t area = 0;
-      for (const PixelRect& r : rects) area += static_cast<int64_t>(r.w) * r.h;
+      for (PixelRect& r : rects) {
+        r = ScaleRect(r, frame_, scaled_);
+        area += static_cast<int64_t>(r.w) * r.h;
+      }
       if (area * 2 < static_cast<int64_t>(scaled_.pixels.size())) {
-        for (const PixelRect& r : rects) out += EncodeKittyUpdate(scaled_, kImageId, r);
+        for (const PixelRect& r : rects) {
+          if (r.w <= 0 || r.h <= 0) continue;  // pixels a smaller picture leaves out
+          PrescaleRegion(frame_, r, scaled_);
+          out += EncodeKittyUpdate(scaled_, kImageId, r);
+        }
+        if (out.empty()) {
+          shown_frame_ = frame_;
+          return;
+        }
       }
     }
-    if (out.empty() && !(protocol_ == PixelProtocol::kKitty && scaled_.pixels == shown_pixels_.pixels)) {
+    if (out.empty()) {
+      Prescale(frame_, layout_.width, layout_.height, scaled_);
       out = "\x1b" "7\x1b[" + std::to_string(layout_.box.row + 1) + ";" + std::to_string(layout_.box.col + 1) + "H";
-      out += protocol_ == PixelProtocol::kKitty ? EncodeKitty(scaled_, kImageId) : EncodeSixel(scaled_);
+      out += kitty ? EncodeKitty(scaled_, kImageId) : EncodeSixel(scaled_);
       out += "\x1b" "8";
     }
     screen_.WriteRaw(out);
-    if (protocol_ == PixelProtocol::kKitty) shown_pixels_.pixels.swap(scaled_.pixels), shown_pixels_.width = scaled_.width,
-                                            shown_pixels_.height = scaled_.height;
+    if (kitty) shown_frame_ = frame_;
   }
 
   void ShowTooSmall() {
@@ -482,7 +494,7 @@ class TerminalFrontend final : public Frontend {
   std::vector<TermCell> cells_ = std::vector<TermCell>(kTextCols * kTextRows);
   GraphicsArt art_;
   Frame frame_, scaled_;
-  Frame shown_pixels_;  // the kitty image as the terminal has it; empty: send it whole
+  Frame shown_frame_;  // what the kitty image shows, unscaled; empty: send it whole
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
+
 namespace pc89 {
 namespace {
 
@@ -130,6 +132,32 @@ TEST(Kitty, AnUpdateEditsTheImagesFrameInPlace) {
   Frame f = Make(64, 48, 1);
   const std::string s = EncodeKittyUpdate(f, 89, {8, 16, 4, 2});
   EXPECT_EQ(s.rfind("\x1b_Ga=f,r=1,X=1,q=2,f=24,o=z,i=89,x=8,y=16,s=4,v=2,m=0;", 0), 0u) << s.substr(1, 80);
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+// Rescaling only the rectangles that changed keeps the picture what a whole
+// rescale gives, at sizes that grow by whole and by broken factors, and shrink.
+TEST(Kitty, TheChangedRectanglesRescaledMatchAWholeRescale) {
+  std::mt19937 rng(6);
+  for (const auto& [w, h] : {std::pair{640, 400}, std::pair{1000, 750}, std::pair{533, 400}, std::pair{200, 125}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Frame shown = Make(320, 200, 0), scaled, whole;
+    Prescale(shown, w, h, scaled);
+    for (int step = 0; step < 50; ++step) {
+      Frame now = shown;
+      for (int i = static_cast<int>(rng() % 20); i >= 0; --i)
+        now.pixels[rng() % now.pixels.size()] = static_cast<uint8_t>(rng() % 16);
+      for (const PixelRect& r : ChangedRects(shown, now, 8)) PrescaleRegion(now, ScaleRect(r, now, scaled), scaled);
+      Prescale(now, w, h, whole);
+      ASSERT_EQ(scaled.pixels, whole.pixels) << "step " << step;
+      shown = now;
+    }
+  }
 }
 
 }  // namespace
