@@ -371,13 +371,14 @@ class TerminalFrontend final : public Frontend {
     screen_.Draw(cells_.data(), kTextCols, kTextRows, box.col, box.row, cursor);
   }
 
-  // The picture as pixels at its place; with kitty, once the whole has been
-  // sent, only the rectangles that changed, found on the PC's 320x200.
+  // The picture as pixels at its place; with a kitty that edits images in
+  // place, once the whole has been sent, only the rectangles that changed,
+  // found on the PC's 320x200.
   void DrawPixels(const Machine& m) {
     RenderFrame(m, frame_);
     const bool kitty = protocol_ == PixelProtocol::kKitty;
     std::string out;
-    if (kitty && !shown_frame_.pixels.empty()) {
+    if (kitty && replies_.kitty_frames && !shown_frame_.pixels.empty()) {
       std::vector<PixelRect> rects = ChangedRects(shown_frame_, frame_, kKittyBand);
       if (rects.empty()) return;
       int64_t area = 0;
@@ -404,7 +405,7 @@ class TerminalFrontend final : public Frontend {
       out += "\x1b" "8";
     }
     screen_.WriteRaw(out);
-    if (kitty) shown_frame_ = frame_;
+    if (kitty && replies_.kitty_frames) shown_frame_ = frame_;
   }
 
   void ShowTooSmall() {

@@ -7,6 +7,11 @@ namespace pc89 {
 namespace {
 
 constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+// Whether it can edit an image in place (its animation frames): a pixel
+// stored quietly, its one frame edited, answered, and the pixel deleted.
+constexpr std::string_view kKittyFramesQuery =
+    "\x1b_Gi=32,s=1,v=1,a=t,t=d,f=24,q=1;AAAA\x1b\\\x1b_Ga=f,i=32,r=1,x=0,y=0,s=1,v=1,f=24;AAAA\x1b\\"
+    "\x1b_Ga=d,d=I,i=32,q=2\x1b\\";
 constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";  // XTSMGRAPHICS: read the sixel geometry (xterm wants all three)
 constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";  // DECRQSS for DECSCUSR
 constexpr std::string_view kDa1Query = "\x1b[c";
@@ -47,6 +52,7 @@ void TakeKitty(std::string_view body, TerminalReplies& r) {
   while (pos <= keys.size()) {
     const size_t comma = std::min(keys.find(',', pos), keys.size());
     if (keys.substr(pos, comma - pos) == "i=31") r.kitty = true;
+    if (keys.substr(pos, comma - pos) == "i=32") r.kitty_frames = true;
     pos = comma + 1;
   }
 }
@@ -82,7 +88,7 @@ PixelProtocol TerminalReplies::Protocol() const {
 
 std::string ProbeQuery(const std::vector<int>& entries) {
   std::string s;
-  s.append(kKittyQuery).append(kSixelGeometryQuery).append(kCursorStyleQuery);
+  s.append(kKittyQuery).append(kKittyFramesQuery).append(kSixelGeometryQuery).append(kCursorStyleQuery);
   for (const int e : entries) s.append("\x1b]4;").append(std::to_string(e)).append(";?").append(kSt);
   s.append(kDa1Query);
   return s;

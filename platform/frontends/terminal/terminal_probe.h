@@ -17,6 +17,7 @@ enum class PixelProtocol { kNone, kSixel, kKitty };
 
 struct TerminalReplies {
   bool kitty = false;           // the kitty graphics query was answered OK
+  bool kitty_frames = false;    // and it edits an image's frame in place
   bool sixel = false;           // DA1 lists attribute 4
   bool done = false;            // DA1's answer has come
   int sixel_width = 0, sixel_height = 0;  // the largest sixel image (XTSMGRAPHICS); 0: not told
@@ -28,8 +29,8 @@ struct TerminalReplies {
   bool TakesPalette() const { return !palette.empty(); }
 };
 
-// The queries, in one string: kitty graphics, the sixel geometry, the cursor
-// style, the palette entries `entries`, then DA1.
+// The queries, in one string: kitty graphics (and its frame editing), the
+// sixel geometry, the cursor style, the palette entries `entries`, then DA1.
 std::string ProbeQuery(const std::vector<int>& entries);
 // Takes the answers out of `input` (bytes read from the terminal), leaving
 // any other bytes, such as keys typed meanwhile, in order. A reply cut short

@@ -32,8 +32,11 @@ TEST(TerminalProbe, TakesEveryAnswerOutAndLeavesTypedKeys) {
     std::string left;
     int sixel_w, sixel_h, cursor;
     std::map<int, std::string> palette;
+    bool kitty_frames = false;
   } cases[] = {
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", PixelProtocol::kKitty, true, "", 0, 0, -1, {}},
+      {"kitty that edits frames", "\x1b_Gi=31;OK\x1b\\\x1b_Gi=32,r=1;OK\x1b\\\x1b[?62;c", PixelProtocol::kKitty, true, "",
+       0, 0, -1, {}, true},
       {"keys around a sixel DA1", "a\x1b[?62;4;22cb", PixelProtocol::kSixel, true, "ab", 0, 0, -1, {}},
       {"no pixels", "\x1b[?1;2c", PixelProtocol::kNone, true, "", 0, 0, -1, {}},
       {"kitty refused", "\x1b_Gi=31;ENOENT:bad\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, "", 0, 0, -1, {}},
@@ -61,6 +64,7 @@ TEST(TerminalProbe, TakesEveryAnswerOutAndLeavesTypedKeys) {
     EXPECT_EQ(r.sixel_height, c.sixel_h);
     EXPECT_EQ(r.cursor_style, c.cursor);
     EXPECT_EQ(r.palette, c.palette);
+    EXPECT_EQ(r.kitty_frames, c.kitty_frames);
   }
 }
 
