@@ -86,41 +86,15 @@ class TerminalFrontend final : public Frontend {
     setup.shell_mode = shell_mode_;
     setup.memory = m.memory.Raw();
     if (!tty_guard::Install(setup, error)) return false;
-    // The questions go first, so the terminal answers while the screen
-    // library reads its description; not to a terminal known to be dumb.
-    const char* term = std::getenv("TERM");
-    const bool ask_first = term && *term && std::strcmp(term, "dumb") != 0;
-    // The answers are read, not echoed or held for a line.
-    termios quiet = shell_mode_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    quiet.c_cc[VMIN] = 1;
-    quiet.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    if (ask_first) Ask();
-    // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
-    // needs it before it starts. Only the character set matters: the rest
-    // costs start-up time.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    if (!screen_.Open(error)) {
-      if (ask_first) (void)ReadReplies();  // the answers are not left for the shell to read
+    std::string typed;
+    if (!OpenScreen(typed, error)) {
       tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
       tty_guard::Uninstall();
       return false;
     }
-    if (!ask_first) Ask();
-    const std::string typed = ReadReplies();
-    screen_.SetUpColours(replies_);
     tcgetattr(STDIN_FILENO, &program_mode_);
     tty_guard::SetProgramMode(program_mode_, screen_.EnterSequence());
-    input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
-    for (const auto& [bytes, name] : screen_.KeySequences()) {
-      Key k;
-      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
-    }
-    std::vector<TermInput> early;
-    input_.decoder.Feed(typed, HostMonotonicUs(), early);
-    Deliver(m, early);
+    SetUpKeys(m, typed);
     ReadCellPixels();
     tty_guard::SetLeave(Leave(), screen_.scrollback_style());
 
@@ -425,6 +399,47 @@ class TerminalFrontend final : public Frontend {
       cell_w_ = std::max(1, ws.ws_xpixel / ws.ws_col);
       cell_h_ = std::max(1, ws.ws_ypixel / ws.ws_row);
     }
+  }
+
+  // Asks the terminal its questions and takes the screen; `typed`: keys
+  // that came with the answers. The questions go first, so the terminal
+  // answers while the screen library reads its description; not to a
+  // terminal known to be dumb.
+  bool OpenScreen(std::string& typed, std::string& error) {
+    const char* term = std::getenv("TERM");
+    const bool ask_first = term && *term && std::strcmp(term, "dumb") != 0;
+    // The answers are read, not echoed or held for a line.
+    termios quiet = shell_mode_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    if (ask_first) Ask();
+    // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
+    // needs it before it starts. Only the character set matters: the rest
+    // costs start-up time.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!screen_.Open(error)) {
+      if (ask_first) (void)ReadReplies();  // the answers are not left for the shell to read
+      return false;
+    }
+    if (!ask_first) Ask();
+    typed = ReadReplies();
+    screen_.SetUpColours(replies_);
+    return true;
+  }
+
+  // The terminal's own key sequences, and the keys typed meanwhile.
+  void SetUpKeys(Machine& m, const std::string& typed) {
+    input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
+    for (const auto& [bytes, name] : screen_.KeySequences()) {
+      Key k;
+      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
+    }
+    std::vector<TermInput> early;
+    input_.decoder.Feed(typed, HostMonotonicUs(), early);
+    Deliver(m, early);
   }
 
   // Asks the terminal everything at once (see terminal_probe.h).
