@@ -91,20 +91,21 @@ void TerminalScreen::SetUpColours(const TerminalReplies& replies) {
   mode_ = ChooseColourMode(caps);
   bold_bright_ = mode_ == ColourMode::kAnsi8 || (mode_ == ColourMode::kRedefined && colors_ < 16);
   if (mode_ == ColourMode::kRedefined) {
-    std::string set;
+    const std::string initc = Cap("initc");
     for (int i = 0; i < 16; ++i) {
       const Rgb c = kCgaPalette[static_cast<size_t>(i)];
       const int entry = RedefinedEntry(static_cast<uint8_t>(i), colors_);
       if (caps.answers_palette) {
         // Set past the library, which would otherwise reset the whole
         // palette at the end, the user's own colours too.
-        set += PaletteSet(entry, c.r, c.g, c.b);
+        palette_set_ += PaletteSet(entry, c.r, c.g, c.b);
         palette_restore_ += PaletteRestore(entry, replies);
       } else {
         init_extended_color(entry, CursesLevel(c.r), CursesLevel(c.g), CursesLevel(c.b));
+        if (!initc.empty()) palette_set_ += tiparm(initc.c_str(), entry, CursesLevel(c.r), CursesLevel(c.g), CursesLevel(c.b));
       }
     }
-    if (caps.answers_palette) WriteRaw(set);
+    if (caps.answers_palette) WriteRaw(palette_set_);
     else palette_restore_ = Cap("oc");
   }
   const char* colorterm = std::getenv("COLORTERM");
@@ -246,7 +247,7 @@ void TerminalScreen::WriteRaw(std::string_view bytes) {
 
 std::string TerminalScreen::LeaveSequence() const { return Cap("sgr0") + Cap("cnorm") + Cap("rmcup") + GiveBack(); }
 
-std::string TerminalScreen::EnterSequence() const { return Cap("smcup"); }
+std::string TerminalScreen::EnterSequence() const { return Cap("smcup") + palette_set_; }
 
 std::vector<std::pair<std::string, std::string>> TerminalScreen::KeySequences() const {
   static const char* const kNames[] = {"kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",  "kf8",

@@ -68,7 +68,7 @@ class TerminalScreen {
   int escape_delay_ms() const;
   SgrStyle scrollback_style() const { return style_; }
   // The bytes that undo our screen modes and give back the user's cursor
-  // and colours, and those that take the screen modes again.
+  // and colours, and those that take the screen modes and colours again.
   std::string LeaveSequence() const;
   std::string EnterSequence() const;
   // The key sequences of the terminal's description: (bytes, name) pairs.
@@ -92,6 +92,7 @@ class TerminalScreen {
   bool cursor_known_ = false;
   std::string cursor_style_;    // DECSCUSR with %d for its parameter, if the terminal takes it
   std::string cursor_restore_;  // what gives the user's cursor style back
+  std::string palette_set_;     // what sets the CGA's colours (again, after a stop)
   std::string palette_restore_; // what gives the user's colours back
 };
 

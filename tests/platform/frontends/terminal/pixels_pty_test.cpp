@@ -64,6 +64,7 @@ class FakeTerminal {
   }
   void Type(const std::string& s) { ASSERT_EQ(write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
   std::string& out() { return out_; }
+  void Signal(int sig) { kill(pid_, sig); }
   // The program's write calls so far (the kernel's count, /proc/PID/io).
   long Writes() const {
     std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
@@ -129,6 +130,15 @@ TEST(TerminalPty, SetsTheCgaColoursAndGivesBackTheUsersOwn) {
   ASSERT_TRUE(t.ReadUntil("keys:"));
   // xterm-256color: the CGA's brown in the entry nearest to it, 130.
   EXPECT_NE(t.out().find("\x1b]4;130;rgb:aa/55/00\x1b\\"), std::string::npos);
+  // Stopped, the user's colours come back; continued, the CGA's again.
+  // (Alone in its session the program is not really stopped: it goes on at once.)
+  t.out().clear();
+  t.Signal(SIGTSTP);
+  const std::string theirs = "\x1b]4;130;rgb:0101/0202/0303\x1b\\";
+  ASSERT_TRUE(t.ReadUntil(theirs));
+  t.out().erase(0, t.out().find(theirs) + theirs.size());
+  t.Signal(SIGCONT);
+  ASSERT_TRUE(t.ReadUntil("\x1b]4;130;rgb:aa/55/00\x1b\\"));
   t.out().clear();
   t.Type("q");
   ASSERT_TRUE(t.ReadUntil("(113)"));
