@@ -117,13 +117,19 @@ Finished RunToEnd(const Args& args) {
 
 // ---- Children on a pseudo-terminal, as a user's terminal would run them ----
 
+// A terminal's size in cells, and its name in a figure.
+struct PtySize {
+  int cols = 80, rows = 25;
+  std::string Name() const { return std::to_string(cols) + "x" + std::to_string(rows); }
+};
+
 class PtyChild {
  public:
-  // Starts `args` on a fresh 80x25 pty; the clock starts just before fork.
-  explicit PtyChild(const Args& args, const std::vector<std::string>& env = {}) {
+  // Starts `args` on a fresh pty (80x25 unless told); the clock starts just before fork.
+  explicit PtyChild(const Args& args, const std::vector<std::string>& env = {}, PtySize size = {}) {
     winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = static_cast<unsigned short>(size.rows);
+    ws.ws_col = static_cast<unsigned short>(size.cols);
     start_us_ = NowUs();
     pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
@@ -354,6 +360,7 @@ struct WaitCase {
   Args options = {};       // more options for pc89
   double settle_s = 0.5;   // from the last key to the start of the watch
   double watch_s = 0;      // how long to watch; 0: --window
+  double target = 0.5;     // % of a core
 };
 
 const std::vector<WaitCase>& WaitCases() {
@@ -364,7 +371,7 @@ const std::vector<WaitCase>& WaitCases() {
       {"CPU of the bit editor's poll loop", "byte_editor", {"B800\r", "0\r", "2\r", "M", "\r", "S"}},
       // With seed 6 the rat searches for 20 s (Delay), then takes about 150
       // paced steps in a row, from 20.05 s to 21.55 s (its headless sound log).
-      {"CPU of the rat's paced steps (turtle_demos)", "turtle_demos", {"3\r"}, {"--seed", "6"}, 20.1, 1.2},
+      {"CPU of the rat's paced steps (turtle_demos)", "turtle_demos", {"3\r"}, {"--seed", "6"}, 20.1, 1.2, 0.3},
   };
   return cases;
 }
@@ -396,13 +403,13 @@ void TerminalStartUp(const Config& c) {
   }
   const double ratio = Median(pc) / Median(echo);
   Report("start-up to the first byte (marquee)", Fmt("%.2f ms", Median(pc)),
-         "/bin/echo: " + Fmt("%.2f ms", Median(echo)) + Fmt(" (%.2fx; target <= 1.5x)", ratio), true, ratio <= 1.5);
+         "/bin/echo: " + Fmt("%.2f ms", Median(echo)) + Fmt(" (%.2fx; target <= 1.3x)", ratio), true, ratio <= 1.3);
 }
 
 // Every kind of wait, beside cat waiting for input on a pty; then the peak
 // memory of all those runs.
-void TerminalWaits(const Config& c) {
-  PtyChild cat({"cat"});
+void TerminalWaits(const Config& c, const PtySize& size) {
+  PtyChild cat({"cat"}, {}, size);
   cat.ReadUntil(NowUs() + 300'000);
   long peak_kb = 0;
   std::string peak_of;
@@ -410,7 +417,7 @@ void TerminalWaits(const Config& c) {
     Args args = {c.pc89, "--frontend", "terminal", "--mute"};
     args.insert(args.end(), w.options.begin(), w.options.end());
     args.push_back(w.program);
-    PtyChild p(args);
+    PtyChild p(args, {}, size);
     BringTo(p, w.keys);
     p.ReadUntil(NowUs() + static_cast<int64_t>(w.settle_s * 1e6));
     const double cpu0 = p.CpuSeconds(), cat0 = cat.CpuSeconds();
@@ -420,9 +427,10 @@ void TerminalWaits(const Config& c) {
     const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs;
     const double cat_pct = 100.0 * (cat.CpuSeconds() - cat0) / secs;
     const bool alive = !p.Exited();
-    Report(w.figure, alive ? Fmt("%.2f %%", pct) : "(program ended)",
-           Fmt("cat: %.2f %%; ", cat_pct) + Fmt("%.0f B/s written; target < 0.5 %%", static_cast<double>(written.size()) / secs),
-           true, alive && pct < 0.5);
+    Report(std::string(w.figure) + ", " + size.Name(), alive ? Fmt("%.2f %%", pct) : "(program ended)",
+           Fmt("cat: %.2f %%; ", cat_pct) + Fmt("%.0f B/s written; ", static_cast<double>(written.size()) / secs) +
+               Fmt("target < %.1f %%", w.target),
+           true, alive && pct < w.target);
     const long kb = p.Stop();
     if (kb > peak_kb) {
       peak_kb = kb;
@@ -430,7 +438,7 @@ void TerminalWaits(const Config& c) {
     }
   }
   const long cat_kb = cat.Stop();
-  Report("peak memory, terminal (muted; largest: " + peak_of + ")",
+  Report("peak memory, terminal " + size.Name() + " (muted; largest: " + peak_of + ")",
          Fmt("%.1f MB", static_cast<double>(peak_kb) / 1024),
          Fmt("cat: %.1f MB; target < 10 MB", static_cast<double>(cat_kb) / 1024), true, peak_kb < 10 * 1024);
 }
@@ -447,36 +455,50 @@ void TerminalWithSound(const Config& c) {
 
 // Bytes written: the marquee's first screen and its steps, and one echoed
 // key of the memory viewer's prompt, each beside plain ncurses.
-void TerminalBytes(const Config& c) {
+void TerminalBytes(const Config& c, const PtySize& size) {
   long nc_first = -1, nc_step = -1, nc_echo = -1;
   NcursesBytes(c, nc_first, nc_step, nc_echo);
   {
     const double speed = 5;
-    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", "5", "marquee"});
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", "5", "marquee"}, {}, size);
     const std::string first = p.ReadUntil(p.start_us() + 3'000'000, 300'000);
-    Report("bytes of the first full screen (marquee)", std::to_string(first.size()) + " B",
+    Report("bytes of the first full screen (marquee), " + size.Name(), std::to_string(first.size()) + " B",
            nc_first >= 0 ? "ncurses: " + std::to_string(nc_first) + " B" : "", false, true);
     const int64_t t0 = NowUs();
     const std::string later = p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
     const double steps = c.window_s * speed / 5.0;
     const double per_step = static_cast<double>(later.size()) / steps;
-    Report("bytes of one marquee step (--speed 5)", Fmt("%.0f B", per_step),
+    Report("bytes of one marquee step (--speed 5), " + size.Name(), Fmt("%.0f B", per_step),
            (nc_step >= 0 ? "ncurses, two columns: " + std::to_string(nc_step) + " B; " : std::string()) +
                "target < 750 B",
            true, per_step < 750);
     p.Stop();
   }
-  PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"});
+  {
+    // Ten emulated minutes in, when many cells blink: at 100 times the pace,
+    // a step every 50 ms after 6 s. The blink keeps the host's own time.
+    const double speed = 100;
+    PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "--speed", "100", "marquee"}, {}, size);
+    p.ReadUntil(p.start_us() + 6'000'000);
+    const int64_t t0 = NowUs();
+    const std::string later = p.ReadUntil(t0 + static_cast<int64_t>(c.window_s * 1e6));
+    const double steps = static_cast<double>(NowUs() - t0) / 1e6 * speed / 5.0;
+    const double per_step = static_cast<double>(later.size()) / steps;
+    Report("bytes of a marquee step after ten minutes, " + size.Name(), Fmt("%.0f B", per_step),
+           "--speed 100, the blink included; target < 750 B", true, per_step < 750);
+    p.Stop();
+  }
+  PtyChild p({c.pc89, "--frontend", "terminal", "--mute", "memory_viewer"}, {}, size);
   BringTo(p, {});
   p.Send("A");
   const std::string echoed = p.ReadUntil(NowUs() + 1'000'000, 200'000);
-  Report("bytes of one echoed key (memory_viewer)", std::to_string(echoed.size()) + " B",
+  Report("bytes of one echoed key (memory_viewer), " + size.Name(), std::to_string(echoed.size()) + " B",
          nc_echo >= 0 ? "ncurses: " + std::to_string(nc_echo) + " B" : "", false, true);
   p.Stop();
 }
 
 void Terminal(const Config& c) {
-  std::printf("terminal (pty 80x25, TERM=xterm-256color, COLORTERM=truecolor)\n");
+  std::printf("terminal (pty 80x25 and 200x60, TERM=xterm-256color, COLORTERM=truecolor)\n");
   std::string why;
   if (!TerminalRuns(c, why)) {
     std::printf("  (pc89 said: %s)\n", why.c_str());
@@ -487,9 +509,12 @@ void Terminal(const Config& c) {
     return;
   }
   TerminalStartUp(c);
-  TerminalWaits(c);
+  // What the terminal's size changes: nothing of the CPU or the bytes.
+  for (const PtySize& size : {PtySize{80, 25}, PtySize{200, 60}}) {
+    TerminalWaits(c, size);
+    TerminalBytes(c, size);
+  }
   TerminalWithSound(c);
-  TerminalBytes(c);
 }
 
 // ---- The window, on an X display (Xvfb when there is none) ----

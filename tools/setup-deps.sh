@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
-check=(googletest libgtest-dev libgmock-dev tmux xvfb xauth xdotool x11-xkb-utils imagemagick sox
+check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xkb-utils imagemagick sox
   man-db desktop-file-utils bash-completion)
 bench=(libbenchmark-dev)
 fuzz=(clang libclang-rt-14-dev)

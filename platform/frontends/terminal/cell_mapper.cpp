@@ -1,6 +1,8 @@
 #include "platform/frontends/terminal/cell_mapper.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace pc89 {
 
@@ -26,23 +28,38 @@ void MapFrameToCells(const Frame& f, uint8_t background, int cols, int rows, Blo
   MapFrameRegion(f, background, cols, rows, shape, 0, 0, cols, rows, out.data());
 }
 
+namespace {
+// The pixels [first, last) that sub-cell `q` of `count` covers across `size`
+// pixels: a share of them when shrinking, and at least the one it falls on
+// when growing, so every pixel is in some sub-cell.
+void Span(int q, int count, int size, int& first, int& last) {
+  first = static_cast<int>(static_cast<int64_t>(q) * size / count);
+  last = std::max(first + 1, static_cast<int>(static_cast<int64_t>(q + 1) * size / count));
+}
+}  // namespace
+
 void MapFrameRegion(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape, int c0, int r0, int c1,
                     int r1, TermCell* out) {
   const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
   for (int r = r0; r < r1; ++r) {
-    const int y0 = r * f.height / rows, y1 = (r + 1) * f.height / rows;
     for (int c = c0; c < c1; ++c) {
-      const int x0 = c * f.width / cols, x1 = (c + 1) * f.width / cols;
       std::array<int, 16> count{};
       unsigned bits = 0;
-      for (int y = y0; y < y1; ++y) {
-        const int sy = (y - y0) * sub_rows / (y1 - y0);
-        const uint8_t* row = &f.pixels[static_cast<size_t>(y) * f.width];
-        for (int x = x0; x < x1; ++x) {
-          const uint8_t p = row[x];
-          if (p == background) continue;
-          ++count[p & 15];
-          bits |= 1u << (sy * 2 + (x - x0) * 2 / (x1 - x0));
+      for (int sy = 0; sy < sub_rows; ++sy) {
+        int y0, y1;
+        Span(r * sub_rows + sy, rows * sub_rows, f.height, y0, y1);
+        for (int sx = 0; sx < 2; ++sx) {
+          int x0, x1;
+          Span(c * 2 + sx, cols * 2, f.width, x0, x1);
+          for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = &f.pixels[static_cast<size_t>(y) * f.width];
+            for (int x = x0; x < x1; ++x) {
+              const uint8_t p = row[x];
+              if (p == background) continue;
+              ++count[p & 15];
+              bits |= 1u << (sy * 2 + sx);
+            }
+          }
         }
       }
       TermCell& cell = out[static_cast<size_t>(r) * cols + c];

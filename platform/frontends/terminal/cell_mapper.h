@@ -1,8 +1,10 @@
 // The graphics frame as character cells, for terminals without pixels. Each
 // cell is split into sub-cells (2x2 quadrants or 2x3 sextants); a sub-cell is
 // lit when any of its pixels differs from the background, so no one-pixel
-// line is ever lost (an averaging renderer drops most of them). A cell shows
-// two colours: the background and its most frequent other colour.
+// line is ever lost (an averaging renderer drops most of them), at any size:
+// with fewer sub-cells than pixels each covers a share of them, with more,
+// each shows the pixel it falls on. A cell shows two colours: the background
+// and its most frequent other colour.
 #pragma once
 #include <vector>
 

@@ -27,9 +27,10 @@ bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) {
   return a.visible == b.visible && a.x == b.x && a.y == b.y && a.heading == b.heading;
 }
 
-// Over the blocks of one 8x8 cell (two character cells), the character read
-// there, if it is one a person would call text.
-void TextOver(const Machine& m, const std::array<uint8_t, 4>& colors, int col, int row, TermCell* cell) {
+// Over the blocks of one 8x8 cell (2s x s character cells at scale s), the
+// character read there, if it is one a person would call text.
+void TextOver(const Machine& m, const std::array<uint8_t, 4>& colors, int col, int row, int scale,
+              std::vector<TermCell>& cells) {
   uint8_t colour = 0;
   const int ch = RecognizeCell(m, col, row, &colour);
   // Box-drawing and block glyphs, and the underscore, are more often a line
@@ -37,33 +38,36 @@ void TextOver(const Machine& m, const std::array<uint8_t, 4>& colors, int col, i
   if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) return;
   // Where the marker passes over a character, its pixels are what counts.
   if (MarkerCoversText(m.video.marker(), col, row)) return;
-  cell[0] = {kCp437ToUnicode[ch], colors[colour & 3], colors[0]};
-  cell[1] = {U' ', colors[0], colors[0]};
+  const int cols = kTextCols * scale;
+  for (int r = 0; r < scale; ++r)
+    for (int c = 0; c < 2 * scale; ++c)
+      cells[static_cast<size_t>(row * scale + r) * cols + col * 2 * scale + c] = {U' ', colors[0], colors[0]};
+  cells[static_cast<size_t>(row * scale) * cols + col * 2 * scale] = {kCp437ToUnicode[ch], colors[colour & 3], colors[0]};
 }
 
 }  // namespace
 
-void GraphicsCells(const Machine& m, std::vector<TermCell>& out) {
+void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   Frame frame;
   RenderFrame(m, frame);
   const auto colors = m.video.GraphicsColors();
-  MapFrameToCells(frame, colors[0], kTextCols, kTextRows, BlockShape::kQuadrants, out);
+  MapFrameToCells(frame, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, out);
   for (int row = 0; row < kGraphHeight / 8; ++row)
-    for (int col = 0; col < kGraphWidth / 8; ++col)
-      TextOver(m, colors, col, row, &out[static_cast<size_t>(row) * kTextCols + 2 * col]);
+    for (int col = 0; col < kGraphWidth / 8; ++col) TextOver(m, colors, col, row, scale, out);
 }
 
-const std::vector<TermCell>& GraphicsArt::Update(const Machine& m) {
+const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   const Video& v = m.video;
   const auto colors = v.GraphicsColors();
   const TurtleMarker& t = v.marker();
   const uint8_t* vram = m.memory.Vram();
-  if (!valid_ || colors != colors_) {
+  if (!valid_ || colors != colors_ || scale != scale_) {
     dirty_.fill(true);
+    scale_ = scale;
     frame_.width = kGraphWidth;
     frame_.height = kGraphHeight;
     frame_.pixels.resize(static_cast<size_t>(kGraphWidth) * kGraphHeight);
-    cells_.resize(static_cast<size_t>(kTextCols) * kTextRows);
+    cells_.resize(static_cast<size_t>(kTextCols) * kTextRows * scale * scale);
   } else {
     dirty_.fill(false);
     for (int y = 0; y < kGraphHeight; ++y) {
@@ -101,9 +105,9 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
-      MapFrameRegion(frame_, colors[0], kTextCols, kTextRows, BlockShape::kQuadrants, 2 * col, row, 2 * col + 2,
-                     row + 1, cells_.data());
-      TextOver(m, colors, col, row, &cells_[static_cast<size_t>(row) * kTextCols + 2 * col]);
+      MapFrameRegion(frame_, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, 2 * col * scale,
+                     row * scale, 2 * (col + 1) * scale, (row + 1) * scale, cells_.data());
+      TextOver(m, colors, col, row, scale, cells_);
     }
   }
   return cells_;

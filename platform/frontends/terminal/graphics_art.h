@@ -1,8 +1,9 @@
-// The graphics screen as 80x25 character cells for terminals without pixels:
-// quadrant blocks (see cell_mapper.h), with the text written on the screen
-// shown as text. The cells are kept from one redraw to the next and only
-// those whose video memory changed, or that the turtle marker reaches, are
-// worked out again, so a redraw costs what changed.
+// The graphics screen as character cells for terminals without pixels:
+// 80s x 25s cells at scale s, of quadrant blocks (see cell_mapper.h), with
+// the text written on the screen shown as text (a character at the top-left
+// of its 8x8 pixels' cells). The cells are kept from one redraw to the next
+// and only those whose video memory changed, or that the turtle marker
+// reaches, are worked out again, so a redraw costs what changed.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -18,13 +19,13 @@ namespace pc89 {
 class Machine;
 
 // Every cell worked out afresh; what GraphicsArt always agrees with.
-void GraphicsCells(const Machine& m, std::vector<TermCell>& out);
+void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out);
 
 class GraphicsArt {
  public:
-  // Brings the cells up to date with the graphics screen of `m`; returns
-  // all 80x25 of them, row by row.
-  const std::vector<TermCell>& Update(const Machine& m);
+  // Brings the cells up to date with the graphics screen of `m` at `scale`;
+  // returns all 80*scale x 25*scale of them, row by row.
+  const std::vector<TermCell>& Update(const Machine& m, int scale = 1);
   // The next Update works out every cell.
   void Forget() { valid_ = false; }
   // How many 8x8 pixel cells (two character cells each) the last Update
@@ -37,6 +38,7 @@ class GraphicsArt {
   void MarkNear(const TurtleMarker& t);
 
   bool valid_ = false;
+  int scale_ = 1;
   std::array<uint8_t, kVramSize> vram_{};
   std::array<uint8_t, 4> colors_{};
   TurtleMarker marker_;

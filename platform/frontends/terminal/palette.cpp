@@ -4,7 +4,9 @@ namespace pc89 {
 
 ColourMode ChooseColourMode(const ColourCaps& caps) {
   if (caps.colors < 8) return ColourMode::kMono;
-  if (caps.redefinable && caps.colors >= 16) return ColourMode::kRedefined;
+  // A terminal that answers palette queries takes all sixteen entries, even
+  // where its description names only eight colours.
+  if (caps.answers_palette || (caps.redefinable && caps.colors >= 16)) return ColourMode::kRedefined;
   if (caps.direct) return ColourMode::kDirect;
   if (caps.colors >= 256) return ColourMode::kNearest256;
   if (caps.colors >= 16) return ColourMode::kAnsi16;
@@ -43,7 +45,7 @@ int CursesLevel(uint8_t v) { return (v * 1000 + 254) / 255; }
 int TerminalColour(ColourMode mode, uint8_t cga, int colors) {
   const Rgb c = kCgaPalette[cga & 15];
   switch (mode) {
-    case ColourMode::kRedefined: return RedefinedEntry(cga, colors);
+    case ColourMode::kRedefined: return colors >= 16 ? RedefinedEntry(cga, colors) : AnsiColour(cga) & 7;
     case ColourMode::kDirect: return c.r << 16 | c.g << 8 | c.b;
     case ColourMode::kNearest256: return Nearest256(c);
     case ColourMode::kAnsi16: return AnsiColour(cga);

@@ -18,9 +18,10 @@ enum class ColourMode {
 };
 
 struct ColourCaps {
-  int colors = 0;           // how many the terminal has
-  bool redefinable = false;  // it lets us set palette entries
-  bool direct = false;      // its colour numbers are RGB values
+  int colors = 0;             // how many the terminal's description has
+  bool redefinable = false;   // its description lets us set palette entries
+  bool direct = false;        // its colour numbers are RGB values
+  bool answers_palette = false;  // it answered a palette query (OSC 4), so it takes them
 };
 
 ColourMode ChooseColourMode(const ColourCaps& caps);
@@ -29,7 +30,8 @@ ColourMode ChooseColourMode(const ColourCaps& caps);
 // nearest already (of 256, or of the ANSI sixteen), so that a terminal that
 // claims it can change colours but does not still comes close.
 int RedefinedEntry(uint8_t cga, int colors);
-// The terminal's colour number for CGA colour `cga` (0-15) in `mode`.
+// The terminal's colour number for CGA colour `cga` (0-15) in `mode`; with
+// fewer than 16 colours, bright foregrounds are the dark ones in bold.
 int TerminalColour(ColourMode mode, uint8_t cga, int colors);
 // A CGA colour as the ANSI colour number (0-15): the two orders differ.
 int AnsiColour(uint8_t cga);

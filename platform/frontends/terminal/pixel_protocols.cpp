@@ -10,80 +10,6 @@
 
 namespace pc89 {
 
-namespace {
-constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr std::string_view kDa1Query = "\x1b[c";
-const std::string kProbe = std::string(kKittyQuery) + std::string(kDa1Query);
-}  // namespace
-
-std::string_view PixelProbeQuery() { return kProbe; }
-
-PixelProtocol PixelProbe::Protocol() const {
-  if (kitty) return PixelProtocol::kKitty;
-  if (sixel) return PixelProtocol::kSixel;
-  return PixelProtocol::kNone;
-}
-
-bool ParseDa1(std::string_view r, bool& sixel) {
-  sixel = false;
-  if (r.size() < 4 || r.substr(0, 3) != "\x1b[?" || r.back() != 'c') return false;
-  const std::string_view params = r.substr(3, r.size() - 4);
-  int value = -1;
-  for (const char c : params) {
-    if (c >= '0' && c <= '9') {
-      value = (value < 0 ? 0 : value * 10) + (c - '0');
-      if (value > 100000) return false;
-    } else if (c == ';') {
-      if (value == 4) sixel = true;
-      value = -1;
-    } else {
-      return false;
-    }
-  }
-  if (value == 4) sixel = true;
-  return true;
-}
-
-void TakeProbeReplies(std::string& in, PixelProbe& probe) {
-  std::string rest;
-  size_t i = 0;
-  while (i < in.size()) {
-    if (in.compare(i, 3, "\x1b_G") == 0) {
-      const size_t end = in.find("\x1b\\", i);
-      if (end == std::string::npos) break;  // the rest has yet to come
-      const std::string_view body(in.data() + i + 3, end - i - 3);
-      const size_t semi = body.find(';');
-      if (semi != std::string_view::npos && body.substr(semi + 1) == "OK") {
-        // Our query's id among the keys before the message.
-        std::string_view keys = body.substr(0, semi);
-        size_t pos = 0;
-        while (pos <= keys.size()) {
-          const size_t comma = std::min(keys.find(',', pos), keys.size());
-          if (keys.substr(pos, comma - pos) == "i=31") probe.kitty = true;
-          pos = comma + 1;
-        }
-      }
-      i = end + 2;
-      continue;
-    }
-    if (in.compare(i, 3, "\x1b[?") == 0) {
-      size_t j = i + 3;
-      while (j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
-      if (j >= in.size()) break;
-      bool sixel = false;
-      if (in[j] == 'c' && ParseDa1(std::string_view(in.data() + i, j - i + 1), sixel)) {
-        probe.sixel = sixel;
-        probe.done = true;
-        i = j + 1;
-        continue;
-      }
-    }
-    rest.push_back(in[i++]);
-  }
-  rest.append(in, i, std::string::npos);
-  in.swap(rest);
-}
-
 void FitPicture(int width, int height, int& w, int& h) {
   w = std::min(width, height * 4 / 3);
   h = w * 3 / 4;
@@ -94,15 +20,32 @@ void Prescale(const Frame& in, int width, int height, Frame& out) {
   out.width = width;
   out.height = height;
   out.pixels.resize(static_cast<size_t>(width) * height);
-  std::vector<int> xs(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * in.width / width);
-  for (int y = 0; y < height; ++y) {
+  PrescaleRegion(in, {0, 0, width, height}, out);
+}
+
+void PrescaleRegion(const Frame& in, const PixelRect& r, Frame& out) {
+  const int width = out.width, height = out.height;
+  for (int y = r.y; y < r.y + r.h; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * in.height / height);
     const uint8_t* src = &in.pixels[static_cast<size_t>(sy) * in.width];
     uint8_t* dst = &out.pixels[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) dst[x] = src[xs[static_cast<size_t>(x)]];
+    for (int x = r.x; x < r.x + r.w; ++x) dst[x] = src[static_cast<int64_t>(x) * in.width / width];
   }
 }
+
+PixelRect ScaleRect(const PixelRect& r, const Frame& in, const Frame& out) {
+  // Pixel x of `out` shows pixel x * in / out of `in`: those that show
+  // [r.x, r.x + r.w) start at the first x with x * in >= r.x * out.
+  auto first = [](int64_t v, int64_t from, int64_t to) { return static_cast<int>((v * to + from - 1) / from); };
+  const int x0 = first(r.x, in.width, out.width), x1 = first(r.x + r.w, in.width, out.width);
+  const int y0 = first(r.y, in.height, out.height), y1 = first(r.y + r.h, in.height, out.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+namespace {
+// Sixel colours are percentages: rounded, so that AA comes back as AA.
+int Percent(uint8_t v) { return (v * 100 + 127) / 255; }
+}  // namespace
 
 std::string EncodeSixel(const Frame& f) {
   std::string s = "\x1bP0;1;0q\"1;1;" + std::to_string(f.width) + ";" + std::to_string(f.height);
@@ -112,8 +55,8 @@ std::string EncodeSixel(const Frame& f) {
     if (!used[static_cast<size_t>(i)]) continue;
     const Rgb c = kCgaPalette[static_cast<size_t>(i)];
     // Appended, not "#" + ...: GCC 12 at -O3 warns falsely on that (-Wrestrict).
-    s.append(1, '#').append(std::to_string(i) + ";2;" + std::to_string(c.r * 100 / 255) + ";" + std::to_string(c.g * 100 / 255) +
-         ";" + std::to_string(c.b * 100 / 255));
+    s.append(1, '#').append(std::to_string(i) + ";2;" + std::to_string(Percent(c.r)) + ";" + std::to_string(Percent(c.g)) +
+         ";" + std::to_string(Percent(c.b)));
   }
   std::vector<uint8_t> bits(static_cast<size_t>(f.width));
   for (int band = 0; band < f.height; band += 6) {
@@ -167,11 +110,17 @@ std::string Base64(const uint8_t* data, size_t n) {
 }
 }  // namespace
 
-std::string EncodeKitty(const Frame& f, int id) {
-  std::vector<uint8_t> rgb(f.pixels.size() * 3);
-  for (size_t i = 0; i < f.pixels.size(); ++i) {
-    const Rgb c = kCgaPalette[f.pixels[i] & 15];
-    rgb[3 * i] = c.r, rgb[3 * i + 1] = c.g, rgb[3 * i + 2] = c.b;
+namespace {
+// Compressed RGB of the `w` x `h` pixels of `f` at (x, y), in chunks after `keys`.
+std::string KittyPayload(const Frame& f, int x, int y, int w, int h, const std::string& keys) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  uint8_t* out = rgb.data();
+  for (int row = y; row < y + h; ++row) {
+    const uint8_t* p = &f.pixels[static_cast<size_t>(row) * f.width + x];
+    for (int i = 0; i < w; ++i, out += 3) {
+      const Rgb c = kCgaPalette[p[i] & 15];
+      out[0] = c.r, out[1] = c.g, out[2] = c.b;
+    }
   }
   uLongf packed_len = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<uint8_t> packed(packed_len);
@@ -182,15 +131,62 @@ std::string EncodeKitty(const Frame& f, int id) {
   for (size_t pos = 0; pos < data.size() || pos == 0; pos += kChunk) {
     const bool more = pos + kChunk < data.size();
     s += "\x1b_G";
-    if (pos == 0)
-      s += "a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(id) + ",p=1,s=" + std::to_string(f.width) +
-           ",v=" + std::to_string(f.height) + ",";
+    if (pos == 0) s += keys + ",";
     s += more ? "m=1;" : "m=0;";
     s.append(data, pos, kChunk);
     s += "\x1b\\";
     if (data.empty()) break;
   }
   return s;
+}
+}  // namespace
+
+std::string EncodeKitty(const Frame& f, int id) {
+  return KittyPayload(f, 0, 0, f.width, f.height,
+                      "a=T,q=2,C=1,f=24,o=z,i=" + std::to_string(id) + ",p=1,s=" + std::to_string(f.width) +
+                          ",v=" + std::to_string(f.height));
+}
+
+std::string EncodeKittyUpdate(const Frame& f, int id, const PixelRect& r) {
+  // Frame 1 is the image itself: its pixels in the rectangle replaced.
+  return KittyPayload(f, r.x, r.y, r.w, r.h,
+                      "a=f,r=1,X=1,q=2,f=24,o=z,i=" + std::to_string(id) + ",x=" + std::to_string(r.x) +
+                          ",y=" + std::to_string(r.y) + ",s=" + std::to_string(r.w) + ",v=" + std::to_string(r.h));
+}
+
+std::vector<PixelRect> ChangedRects(const Frame& before, const Frame& after, int band) {
+  std::vector<PixelRect> rects;
+  if (before.width != after.width || before.height != after.height) {
+    rects.push_back({0, 0, after.width, after.height});
+    return rects;
+  }
+  const int w = after.width;
+  for (int y0 = 0; y0 < after.height; y0 += band) {
+    const int y1 = std::min(after.height, y0 + band);
+    int x0 = w, x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* a = &before.pixels[static_cast<size_t>(y) * w];
+      const uint8_t* b = &after.pixels[static_cast<size_t>(y) * w];
+      int l = 0, r = w;
+      while (l < r && a[l] == b[l]) ++l;
+      if (l == r) continue;
+      while (a[r - 1] == b[r - 1]) --r;
+      x0 = std::min(x0, l), x1 = std::max(x1, r);
+    }
+    if (x0 >= x1) continue;
+    PixelRect cur{x0, y0, x1 - x0, y1 - y0};
+    // A band right under the last, overlapping or touching it across, joins it.
+    if (!rects.empty()) {
+      PixelRect& last = rects.back();
+      if (last.y + last.h == y0 && x0 <= last.x + last.w && last.x <= x1) {
+        const int l = std::min(last.x, x0), r = std::max(last.x + last.w, x1);
+        last = {l, last.y, r - l, y1 - last.y};
+        continue;
+      }
+    }
+    rects.push_back(cur);
+  }
+  return rects;
 }
 
 std::string KittyDelete(int id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }

@@ -1,33 +1,13 @@
-// Pixels on terminals that can show them: finding out whether the terminal
-// speaks the kitty graphics protocol or sixel, and encoding a frame for each.
+// Pixels on terminals that can show them (see terminal_probe.h for how the
+// front-end finds out): a frame fitted and scaled, and encoded as sixel or
+// in the kitty graphics protocol, where only what changed need be sent.
 #pragma once
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "platform/render/raster.h"
 
 namespace pc89 {
-
-enum class PixelProtocol { kNone, kSixel, kKitty };
-
-// What to send to ask: a kitty graphics query, then the primary device
-// attributes (DA1). Every terminal answers DA1, so the answer to the query,
-// if any, has come by the time DA1's answer comes: nothing waits on a time-out.
-std::string_view PixelProbeQuery();
-
-struct PixelProbe {
-  bool kitty = false;  // the kitty query was answered OK
-  bool sixel = false;  // DA1 lists attribute 4
-  bool done = false;   // DA1's answer has come
-  PixelProtocol Protocol() const;
-};
-
-// Takes the answers to the probe out of `input` (bytes read from the
-// terminal), leaving any other bytes, such as keys typed meanwhile, in order.
-void TakeProbeReplies(std::string& input, PixelProbe& probe);
-// One DA1 answer, "Esc [ ? 62 ; 4 ; 22 c": true when it is one; `sixel` when
-// one of its parameters is exactly 4.
-bool ParseDa1(std::string_view reply, bool& sixel);
 
 // The size to show a 320x200 frame at in a `width` x `height` pixel area:
 // the PC's 4:3 picture, whole pixels.
@@ -41,6 +21,22 @@ std::string EncodeSixel(const Frame& f);
 // A frame as a kitty graphics transmission that replaces image `id` and
 // shows it at the cursor without moving it (RGB, compressed, in chunks).
 std::string EncodeKitty(const Frame& f, int id);
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+// The same for the pixels of rectangle `r` of `out` only (already sized).
+void PrescaleRegion(const Frame& in, const PixelRect& r, Frame& out);
+// The pixels of `out` that show rectangle `r` of `in`, scaled as Prescale does.
+PixelRect ScaleRect(const PixelRect& r, const Frame& in, const Frame& out);
+// Replaces the pixels of rectangle `r` of kitty image `id` (as shown) with
+// those of `f`: the protocol's frame editing, on the image's one frame.
+std::string EncodeKittyUpdate(const Frame& f, int id, const PixelRect& r);
+// Where `after` differs from `before`, as rectangles over bands of `band`
+// rows: each band's changed columns, a band joined to the one above when
+// their columns overlap or touch.
+// Frames of different sizes differ everywhere.
+std::vector<PixelRect> ChangedRects(const Frame& before, const Frame& after, int band);
 // Removes kitty image `id` from the screen.
 std::string KittyDelete(int id);
 

@@ -14,8 +14,11 @@
 
 #include "platform/frontends/terminal/graphics_art.h"
 #include "platform/frontends/terminal/key_decoder.h"
+#include "platform/frontends/terminal/palette.h"
 #include "platform/frontends/terminal/pixel_protocols.h"
 #include "platform/frontends/terminal/screen_cells.h"
+#include "platform/frontends/terminal/screen_layout.h"
+#include "platform/frontends/terminal/terminal_probe.h"
 #include "platform/frontends/terminal/terminal_screen.h"
 #include "platform/frontends/terminal/tty_guard.h"
 #include "platform/host/host_clock.h"
@@ -33,8 +36,19 @@ constexpr int64_t kFrameUs = 40'000;         // redraws while the program is bus
 constexpr int64_t kPixelFrameUs = 40'000;    // pixel images cost more: fewer of them
 constexpr int64_t kKeyboardCheckUs = 1'000;  // input checks while the program polls the keyboard
 constexpr int64_t kWorkCheckUs = 10'000;     // and while it only works
-constexpr int64_t kProbeTimeoutUs = 1'000'000;
+constexpr int64_t kProbeTimeoutUs = 1'000'000;  // for a terminal that never answers
 constexpr int kImageId = 89;                 // the kitty image we show and replace
+constexpr int kSixelLimit = 1000;            // what xterm takes unless it says more
+constexpr int kKittyBand = 8;                // rows of the PC's picture compared at a time
+
+// The palette entries the colours may be set in, whatever the description
+// says: the sixteen ANSI ones and those nearest the CGA's of 256.
+std::vector<int> PaletteEntries() {
+  std::vector<int> entries;
+  for (uint8_t i = 0; i < 16; ++i) entries.push_back(RedefinedEntry(i, 16));
+  for (uint8_t i = 0; i < 16; ++i) entries.push_back(RedefinedEntry(i, 256));
+  return entries;
+}
 
 // The keys of the terminal's description, by their capability names.
 bool KeyForCapability(const std::string& name, Key& k) {
@@ -63,9 +77,6 @@ class TerminalFrontend final : public Frontend {
   }
 
   bool Start(Machine& m, std::string& error) override {
-    // Glyphs go out as UTF-8, whatever the locale's language.
-    std::setlocale(LC_CTYPE, "");  // only the character set matters: the rest costs start-up time
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (tcgetattr(STDIN_FILENO, &shell_mode_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
       return false;
@@ -75,24 +86,21 @@ class TerminalFrontend final : public Frontend {
     setup.shell_mode = shell_mode_;
     setup.memory = m.memory.Raw();
     if (!tty_guard::Install(setup, error)) return false;
-    if (!screen_.Open(error)) {
+    std::string typed;
+    if (!OpenScreen(typed, error)) {
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
       tty_guard::Uninstall();
       return false;
     }
     tcgetattr(STDIN_FILENO, &program_mode_);
     tty_guard::SetProgramMode(program_mode_, screen_.EnterSequence());
-    input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
-    for (const auto& [bytes, name] : screen_.KeySequences()) {
-      Key k;
-      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
-    }
-    ProbePixels();
+    SetUpKeys(m, typed);
+    ReadCellPixels();
     tty_guard::SetLeave(Leave(), screen_.scrollback_style());
 
     m.clock.FollowHost(HostMonotonicUs, options_.speed);
     m.clock.SetStartOfDay(HostMicrosSinceMidnight());
     watch_.Start(HostMonotonicUs());
-    Deliver(m, input_.early);
 
     if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) {
       Restore(m, false);
@@ -154,15 +162,18 @@ class TerminalFrontend final : public Frontend {
   // What the terminal sends us, and what the last look at it found.
   struct Input {
     KeyDecoder decoder;
-    std::vector<TermInput> early;  // keys typed while the pixel probe ran
     pollfd fds[2] = {};            // the terminal and the signal pipe, as a ppoll found them
     bool polled = false;           // fds hold what came; else look afresh
     bool hung_up = false;
     int64_t last_check = 0;
   };
-  // What kind of picture the terminal shows: a change starts from a blank terminal.
+  // What kind of picture the terminal shows and where: a change starts from
+  // a blank terminal.
   struct Layout {
     bool too_small = false, graphics = false, pixels = false;
+    int scale = 1;    // of the graphics screen's cells
+    CellBox box;      // where the picture is
+    int width = 0, height = 0;  // a pixel image's size
     bool operator==(const Layout&) const = default;
   };
   // When the next frames are due.
@@ -171,13 +182,6 @@ class TerminalFrontend final : public Frontend {
     int64_t next_pixels = 0;  // a pixel image's own, slower one
     bool held = false;        // a change waits for its frame
     bool force = false;       // the next frame draws everything afresh
-  };
-  // The sound device's notice: on the row under the screen where there is
-  // one, else on stderr once the terminal is given back.
-  struct Notice {
-    std::string text;
-    bool shown = false;      // ever, somewhere
-    bool row_shown = false;  // on the terminal as it is now
   };
 
   // Takes in keys and signals, and redraws when due. `polled`: what a ppoll
@@ -192,7 +196,7 @@ class TerminalFrontend final : public Frontend {
     } else if (ppoll(fds, 2, &zero, nullptr) <= 0) {
       fds[0].revents = fds[1].revents = 0;
     }
-    if (fds[1].revents & POLLIN) HandleSignals(m);
+    if (fds[1].revents & POLLIN) HandleSignals();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadKeys(m, now);
     std::vector<TermInput> inputs;
     input_.decoder.Expire(now, inputs);
@@ -224,7 +228,7 @@ class TerminalFrontend final : public Frontend {
     }
   }
 
-  void HandleSignals(Machine& m) {
+  void HandleSignals() {
     const unsigned events = tty_guard::TakeEvents();
     if (events & tty_guard::kContinued) {
       // The shell may have changed the settings while we were stopped.
@@ -232,9 +236,9 @@ class TerminalFrontend final : public Frontend {
     }
     if (events & (tty_guard::kResized | tty_guard::kContinued)) {
       screen_.Resize();
+      ReadCellPixels();
       frames_.force = true;
     }
-    if (events & tty_guard::kInterrupted) m.keyboard.PressBreak();
   }
 
   // Sleeps until host time `until` or until a key or signal comes. Returns
@@ -278,16 +282,43 @@ class TerminalFrontend final : public Frontend {
     frames_.force = false;
     frames_.next = now + kFrameUs;
     const RasterPhase phase = watch_.Show(m, now);
-    if (!TakeLayout({screen_.cols() < kTextCols || screen_.rows() < kTextRows, v.graphics(), pixels}, force)) return;
-    ShowNotice();
+    if (!TakeLayout(LayoutFor(v.graphics(), pixels), force)) return;
+    const CellBox& box = layout_.box;
     if (!v.graphics()) {
       DrawText(m, phase.blink_on);
     } else if (pixels) {
       DrawPixels(m);
       frames_.next_pixels = now + kPixelFrameUs;
     } else {
-      screen_.Draw(art_.Update(m).data(), kTextCols, kTextRows, CursorState{});
+      screen_.Draw(art_.Update(m, layout_.scale).data(), box.cols, box.rows, box.col, box.row, CursorState{});
     }
+  }
+
+  // Where the picture goes in the terminal as it is now.
+  Layout LayoutFor(bool graphics, bool pixels) const {
+    Layout l;
+    l.graphics = graphics;
+    l.pixels = pixels;
+    const int cols = screen_.cols(), rows = screen_.rows();
+    l.too_small = cols < kTextCols || rows < kTextRows;
+    if (l.too_small) return l;
+    if (pixels) {
+      // The whole terminal but its last line, so the image never scrolls
+      // it, within what the terminal takes.
+      int max_w = cell_w_ * cols, max_h = cell_h_ * (rows - 1);
+      if (protocol_ == PixelProtocol::kSixel) {
+        max_w = std::min(max_w, replies_.sixel_width > 0 ? replies_.sixel_width : kSixelLimit);
+        max_h = std::min(max_h, replies_.sixel_height > 0 ? replies_.sixel_height : kSixelLimit);
+      }
+      FitPicture(max_w, max_h, l.width, l.height);
+      l.box = Centre(cols, rows - 1, (l.width + cell_w_ - 1) / cell_w_, (l.height + cell_h_ - 1) / cell_h_);
+    } else if (graphics) {
+      l.scale = GraphicsScale(cols, rows);
+      l.box = Centre(cols, rows, kTextCols * l.scale, kTextRows * l.scale);
+    } else {
+      l.box = Centre(cols, rows, kTextCols, kTextRows);
+    }
+    return l;
   }
 
   // Starts from a blank terminal when the kind of picture changes; false
@@ -298,7 +329,7 @@ class TerminalFrontend final : public Frontend {
       screen_.Invalidate();
       screen_.Blank();
       layout_ = layout;
-      notice_.row_shown = false;
+      shown_frame_.pixels.clear();  // the next image is sent whole
       if (layout.too_small) ShowTooSmall();
     }
     return !layout.too_small;
@@ -308,58 +339,120 @@ class TerminalFrontend final : public Frontend {
     const Video& v = m.video;
     TextCells(m.memory.Vram(), v.blink_enabled(), blink_on, cells_.data());
     CursorState cursor;
+    const CellBox& box = layout_.box;
     cursor.visible = v.cursor_visible();
-    cursor.col = v.cursor_col();
-    cursor.row = v.cursor_row();
+    cursor.col = box.col + v.cursor_col();
+    cursor.row = box.row + v.cursor_row();
     cursor.block = (v.cursor_end() & 7) - (v.cursor_start() & 7) >= 3;
-    screen_.Draw(cells_.data(), kTextCols, kTextRows, cursor);
+    screen_.Draw(cells_.data(), kTextCols, kTextRows, box.col, box.row, cursor);
   }
 
+  // The picture as pixels at its place; with a kitty that edits images in
+  // place, once the whole has been sent, only the rectangles that changed,
+  // found on the PC's 320x200.
   void DrawPixels(const Machine& m) {
     RenderFrame(m, frame_);
-    int cw = 8, ch = 16;
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col && ws.ws_row) {
-      cw = ws.ws_xpixel / ws.ws_col;
-      ch = ws.ws_ypixel / ws.ws_row;
+    const bool kitty = protocol_ == PixelProtocol::kKitty;
+    std::string out;
+    if (kitty && replies_.kitty_frames && !shown_frame_.pixels.empty()) {
+      std::vector<PixelRect> rects = ChangedRects(shown_frame_, frame_, kKittyBand);
+      if (rects.empty()) return;
+      int64_t area = 0;
+      for (PixelRect& r : rects) {
+        r = ScaleRect(r, frame_, scaled_);
+        area += static_cast<int64_t>(r.w) * r.h;
+      }
+      if (area * 2 < static_cast<int64_t>(scaled_.pixels.size())) {
+        for (const PixelRect& r : rects) {
+          if (r.w <= 0 || r.h <= 0) continue;  // pixels a smaller picture leaves out
+          PrescaleRegion(frame_, r, scaled_);
+          out += EncodeKittyUpdate(scaled_, kImageId, r);
+        }
+        if (out.empty()) {
+          shown_frame_ = frame_;
+          return;
+        }
+      }
     }
-    // The whole terminal but its last line, so the image never scrolls it.
-    int w, h;
-    FitPicture(cw * screen_.cols(), ch * (screen_.rows() - 1), w, h);
-    Prescale(frame_, w, h, scaled_);
-    std::string out = "\x1b" "7\x1b[1;1H";
-    out += protocol_ == PixelProtocol::kKitty ? EncodeKitty(scaled_, kImageId) : EncodeSixel(scaled_);
-    out += "\x1b" "8";
+    if (out.empty()) {
+      Prescale(frame_, layout_.width, layout_.height, scaled_);
+      out = "\x1b" "7\x1b[" + std::to_string(layout_.box.row + 1) + ";" + std::to_string(layout_.box.col + 1) + "H";
+      out += kitty ? EncodeKitty(scaled_, kImageId) : EncodeSixel(scaled_);
+      out += "\x1b" "8";
+    }
     screen_.WriteRaw(out);
+    if (kitty && replies_.kitty_frames) shown_frame_ = frame_;
   }
 
   void ShowTooSmall() {
     const std::string text = "The PC screen needs a terminal of 80x25; this one is " + std::to_string(screen_.cols()) +
                              "x" + std::to_string(screen_.rows()) +
                              ". Make it larger to see the screen: the program goes on meanwhile.";
-    const int width = std::max(1, screen_.cols());
-    int row = 0;
-    for (size_t pos = 0; pos < text.size() && row < screen_.rows(); pos += static_cast<size_t>(width), ++row)
-      screen_.Message(row, std::string_view(text).substr(pos, static_cast<size_t>(width)));
+    const std::vector<std::string> lines = WrapWords(text, screen_.cols());
+    for (size_t row = 0; row < lines.size() && static_cast<int>(row) < screen_.rows(); ++row)
+      screen_.Message(static_cast<int>(row), lines[row]);
   }
 
-  void ShowNotice() {
-    if (notice_.text.empty()) notice_.text = speaker_.TakeNotice();
-    if (notice_.text.empty() || notice_.row_shown) return;
-    if (screen_.rows() > kTextRows) {
-      screen_.Message(kTextRows, notice_.text);
-      notice_.row_shown = notice_.shown = true;
+  // The size of a character cell in pixels, for the pixel images.
+  void ReadCellPixels() {
+    winsize ws{};
+    cell_w_ = 8, cell_h_ = 16;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col && ws.ws_row) {
+      cell_w_ = std::max(1, ws.ws_xpixel / ws.ws_col);
+      cell_h_ = std::max(1, ws.ws_ypixel / ws.ws_row);
     }
   }
 
-  // Asks the terminal whether it can show pixels, taking keys typed
-  // meanwhile as keys.
-  void ProbePixels() {
-    screen_.WriteRaw(PixelProbeQuery());
-    PixelProbe probe;
+  // Asks the terminal its questions and takes the screen; `typed`: keys
+  // that came with the answers. The questions go first, so the terminal
+  // answers while the screen library reads its description; not to a
+  // terminal known to be dumb.
+  bool OpenScreen(std::string& typed, std::string& error) {
+    const char* term = std::getenv("TERM");
+    const bool ask_first = term && *term && std::strcmp(term, "dumb") != 0;
+    // The answers are read, not echoed or held for a line.
+    termios quiet = shell_mode_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    if (ask_first) Ask();
+    // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
+    // needs it before it starts. Only the character set matters: the rest
+    // costs start-up time.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!screen_.Open(error)) {
+      if (ask_first) (void)ReadReplies();  // the answers are not left for the shell to read
+      return false;
+    }
+    if (!ask_first) Ask();
+    typed = ReadReplies();
+    screen_.SetUpColours(replies_);
+    return true;
+  }
+
+  // The terminal's own key sequences, and the keys typed meanwhile.
+  void SetUpKeys(Machine& m, const std::string& typed) {
+    input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
+    for (const auto& [bytes, name] : screen_.KeySequences()) {
+      Key k;
+      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
+    }
+    std::vector<TermInput> early;
+    input_.decoder.Feed(typed, HostMonotonicUs(), early);
+    Deliver(m, early);
+  }
+
+  // Asks the terminal everything at once (see terminal_probe.h).
+  void Ask() { screen_.WriteRaw(ProbeQuery(PaletteEntries())); }
+
+  // Reads the answers until DA1's has come; returns what else came (keys
+  // typed meanwhile). A terminal that never answers is given up on after a second.
+  std::string ReadReplies() {
     std::string input;
     const int64_t give_up = HostMonotonicUs() + kProbeTimeoutUs;
-    while (!probe.done) {
+    while (!replies_.done) {
       const int64_t left = give_up - HostMonotonicUs();
       if (left <= 0) break;
       pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -369,10 +462,10 @@ class TerminalFrontend final : public Frontend {
       const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
       if (n <= 0) break;
       input.append(buf, static_cast<size_t>(n));
-      TakeProbeReplies(input, probe);
+      TakeProbeReplies(input, replies_);
     }
-    protocol_ = probe.Protocol();
-    input_.decoder.Feed(input, HostMonotonicUs(), input_.early);
+    protocol_ = replies_.Protocol();
+    return input;
   }
 
   std::string Leave() const {
@@ -400,16 +493,18 @@ class TerminalFrontend final : public Frontend {
       screen_.WriteRaw(text);
     }
     tty_guard::Uninstall();
-    if (!notice_.text.empty() && !notice_.shown) std::fprintf(stderr, "pc89: %s\n", notice_.text.c_str());
+    // Said once the screen is the shell's again, never over the PC's.
+    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
   }
 
   LiveOptions options_;
   TerminalScreen screen_;
   termios shell_mode_{}, program_mode_{};
   Input input_;
+  TerminalReplies replies_;
   PixelProtocol protocol_ = PixelProtocol::kNone;
+  int cell_w_ = 8, cell_h_ = 16;
   SpeakerOutputs speaker_;
-  Notice notice_;
   // The terminal's own cursor blinks by itself; the characters' blink is ours.
   ScreenWatch watch_{false};
   Frames frames_;
@@ -417,6 +512,7 @@ class TerminalFrontend final : public Frontend {
   std::vector<TermCell> cells_ = std::vector<TermCell>(kTextCols * kTextRows);
   GraphicsArt art_;
   Frame frame_, scaled_;
+  Frame shown_frame_;  // what the kitty image shows, unscaled; empty: send it whole
 };
 
 }  // namespace

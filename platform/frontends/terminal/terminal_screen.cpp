@@ -8,6 +8,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +33,7 @@ bool TerminalScreen::Open(std::string& error) {
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
     error = "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) "
-            "or run with --frontend headless";
+            "or run with --frontend window or --frontend headless";
     return false;
   }
   // newterm reads the description once and gives null for a type it does
@@ -40,10 +41,17 @@ bool TerminalScreen::Open(std::string& error) {
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
     error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
-            "(for example xterm-256color) or run with --frontend headless";
+            "(for example xterm-256color) or run with --frontend window or --frontend headless";
     return false;
   }
   set_term(screen_);
+  if (Cap("cup").empty() || tigetflag("hc") > 0) {
+    error = std::string("the terminal type '") + term + "' cannot place the cursor, so it cannot show the PC's "
+            "screen: run in a terminal that can (for example TERM=xterm-256color) or with --frontend window "
+            "or --frontend headless";
+    Close();
+    return false;
+  }
   // Keys are read and decoded by us; the library only draws.
   raw();
   noecho();
@@ -56,23 +64,49 @@ bool TerminalScreen::Open(std::string& error) {
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
+  // Until its first endwin the library writes out after every cursor move,
+  // several writes a frame; after one it writes once, at the end of each
+  // refresh. Nothing has been drawn yet, so this costs a few bytes only.
+  endwin();
+  refresh();
 
   if (has_colors()) {
     start_color();
+    use_default_colors();  // the margins and notices in the terminal's own colours
     colors_ = COLORS;
     max_pairs_ = COLOR_PAIRS;
   }
+  cursor_style_ = Cap("Ss");
+  curs_set(0);
+  Invalidate();
+  return true;
+}
+
+void TerminalScreen::SetUpColours(const TerminalReplies& replies) {
   ColourCaps caps;
   caps.colors = colors_;
   caps.redefinable = colors_ > 0 && can_change_color();
+  caps.answers_palette = replies.TakesPalette();
   caps.direct = tigetflag("RGB") > 0 || colors_ >= 0x1000000;
   mode_ = ChooseColourMode(caps);
+  bold_bright_ = mode_ == ColourMode::kAnsi8 || (mode_ == ColourMode::kRedefined && colors_ < 16);
   if (mode_ == ColourMode::kRedefined) {
+    const std::string initc = Cap("initc");
     for (int i = 0; i < 16; ++i) {
       const Rgb c = kCgaPalette[static_cast<size_t>(i)];
-      init_extended_color(RedefinedEntry(static_cast<uint8_t>(i), colors_), CursesLevel(c.r), CursesLevel(c.g),
-                          CursesLevel(c.b));
+      const int entry = RedefinedEntry(static_cast<uint8_t>(i), colors_);
+      if (caps.answers_palette) {
+        // Set past the library, which would otherwise reset the whole
+        // palette at the end, the user's own colours too.
+        palette_set_ += PaletteSet(entry, c.r, c.g, c.b);
+        palette_restore_ += PaletteRestore(entry, replies);
+      } else {
+        init_extended_color(entry, CursesLevel(c.r), CursesLevel(c.g), CursesLevel(c.b));
+        if (!initc.empty()) palette_set_ += tiparm(initc.c_str(), entry, CursesLevel(c.r), CursesLevel(c.g), CursesLevel(c.b));
+      }
     }
+    if (caps.answers_palette) WriteRaw(palette_set_);
+    else palette_restore_ = Cap("oc");
   }
   const char* colorterm = std::getenv("COLORTERM");
   const bool truecolour = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
@@ -81,22 +115,27 @@ bool TerminalScreen::Open(std::string& error) {
   else if (colors_ >= 256) style_ = SgrStyle::k256;
   else if (colors_ >= 16) style_ = SgrStyle::k16;
   else style_ = SgrStyle::k8;
-  cursor_style_ = Cap("Ss");
-  curs_set(0);
-  Invalidate();
-  return true;
+
+  // The cursor's shape: where the terminal told us its style, it takes
+  // DECSCUSR and gets exactly that style back; else the description's reset.
+  if (replies.cursor_style >= 0) {
+    if (cursor_style_.empty()) cursor_style_ = "\x1b[%p1%d q";
+    cursor_restore_ = CursorStyleRestore(replies.cursor_style);
+  } else if (!cursor_style_.empty()) {
+    const std::string reset = Cap("Se");
+    cursor_restore_ = reset.empty() ? "\x1b[0 q" : reset;
+  }
 }
 
 void TerminalScreen::Close() {
   if (!screen_) return;
   endwin();
-  if (!cursor_style_.empty()) {
-    const std::string reset = Cap("Se");
-    WriteRaw(reset.empty() ? "\x1b[0 q" : reset);
-  }
+  WriteRaw(GiveBack());
   delscreen(screen_);
   screen_ = nullptr;
 }
+
+std::string TerminalScreen::GiveBack() const { return cursor_restore_ + palette_restore_; }
 
 int TerminalScreen::escape_delay_ms() const { return get_escdelay(); }
 
@@ -117,7 +156,7 @@ void TerminalScreen::Invalidate() {
 
 int TerminalScreen::Pair(uint8_t fg, uint8_t bg) {
   if (mode_ == ColourMode::kMono) return 0;
-  if (mode_ == ColourMode::kAnsi8) fg &= 7, bg &= 7;
+  if (bold_bright_) fg &= 7, bg &= 7;
   const int key = fg * 16 + bg;
   if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
   const int n = static_cast<int>(pairs_.size()) + 1;
@@ -127,21 +166,23 @@ int TerminalScreen::Pair(uint8_t fg, uint8_t bg) {
   return n;
 }
 
-bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, const CursorState& cursor) {
-  if (cols != shown_cols_ || rows != shown_rows_) {
+bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor) {
+  if (cols != shown_cols_ || rows != shown_rows_ || col != shown_col_ || row != shown_row_) {
     shown_.assign(static_cast<size_t>(cols) * rows, kUnknown);
     shown_cols_ = cols;
     shown_rows_ = rows;
+    shown_col_ = col;
+    shown_row_ = row;
   }
   bool wrote = false;
-  const int max_r = std::min(rows, LINES), max_c = std::min(cols, COLS);
+  const int max_r = std::min(rows, LINES - row), max_c = std::min(cols, COLS - col);
   for (int r = 0; r < max_r; ++r) {
     for (int c = 0; c < max_c; ++c) {
       const size_t i = static_cast<size_t>(r) * cols + c;
       const TermCell& cell = cells[i];
       if (cell == shown_[i]) continue;
       attr_t attr = A_NORMAL;
-      if (mode_ == ColourMode::kAnsi8 && (cell.fg & 8)) attr |= A_BOLD;
+      if (bold_bright_ && (cell.fg & 8)) attr |= A_BOLD;
       if (mode_ == ColourMode::kMono) {
         if (cell.fg & 8) attr |= A_BOLD;
         if (cell.bg != 0) attr |= A_REVERSE;
@@ -150,7 +191,7 @@ bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, const Curso
       cchar_t cc;
       const int pair = Pair(cell.fg, cell.bg);
       setcchar(&cc, text, attr, static_cast<short>(pair), nullptr);
-      mvadd_wch(r, c, &cc);
+      mvadd_wch(row + r, col + c, &cc);
       shown_[i] = cell;
       wrote = true;
     }
@@ -158,6 +199,8 @@ bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, const Curso
   if (!wrote && cursor_known_ && cursor == cursor_) return false;
   SetCursor(cursor);
   refresh();
+  // Only when the shape changes (the library's own putp would leave it in
+  // stdio's buffer until the end).
   if (cursor.visible && !cursor_style_.empty() && (!cursor_known_ || cursor.block != cursor_.block || !cursor_.visible))
     WriteRaw(tiparm(cursor_style_.c_str(), cursor.block ? 1 : 3));  // blinking, as the PC's cursor
   cursor_ = cursor;
@@ -173,6 +216,7 @@ void TerminalScreen::SetCursor(const CursorState& c) {
 }
 
 void TerminalScreen::Blank() {
+  attrset(A_NORMAL);
   erase();
   curs_set(0);  // a pixel image has no cursor; the next Draw shows it again
   leaveok(stdscr, TRUE);
@@ -194,25 +238,16 @@ void TerminalScreen::WriteRaw(std::string_view bytes) {
   size_t n = bytes.size();
   while (n > 0) {
     const ssize_t w = write(STDOUT_FILENO, p, n);
-    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (w <= 0) return;
     p += w;
     n -= static_cast<size_t>(w);
   }
 }
 
-std::string TerminalScreen::LeaveSequence() const {
-  std::string s = Cap("sgr0");
-  if (!cursor_style_.empty()) {
-    const std::string reset = Cap("Se");
-    s += reset.empty() ? "\x1b[0 q" : reset;
-  }
-  s += Cap("cnorm") + Cap("rmcup");
-  if (mode_ == ColourMode::kRedefined) s += Cap("oc");
-  return s;
-}
+std::string TerminalScreen::LeaveSequence() const { return Cap("sgr0") + Cap("cnorm") + Cap("rmcup") + GiveBack(); }
 
-std::string TerminalScreen::EnterSequence() const { return Cap("smcup"); }
+std::string TerminalScreen::EnterSequence() const { return Cap("smcup") + palette_set_; }
 
 std::vector<std::pair<std::string, std::string>> TerminalScreen::KeySequences() const {
   static const char* const kNames[] = {"kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",  "kf8",

@@ -1,8 +1,10 @@
 // The terminal's screen through ncursesw: colours set up the best way the
-// terminal allows, the emulated screen written cell by cell where it changed,
-// the cursor, notices, and raw bytes (pixel images) written past the library.
+// terminal allows, the emulated screen written cell by cell where it changed
+// at any place on the terminal, the cursor, notices, and raw bytes (pixel
+// images) written past the library. What a frame changes reaches the
+// terminal in one write, and the user's cursor style and colours are given
+// back as they were.
 #pragma once
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "platform/frontends/terminal/palette.h"
 #include "platform/frontends/terminal/screen_cells.h"
+#include "platform/frontends/terminal/terminal_probe.h"
 
 struct screen;
 
@@ -17,16 +20,25 @@ namespace pc89 {
 
 struct CursorState {
   bool visible = false;
-  int col = 0, row = 0;
-  bool block = false;  // a cursor of most of the cell's lines, else an underline
+  int col = 0, row = 0;  // on the terminal
+  bool block = false;    // a cursor of most of the cell's lines, else an underline
   bool operator==(const CursorState&) const = default;
 };
 
 class TerminalScreen {
  public:
+  TerminalScreen() = default;
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
   ~TerminalScreen();
-  // Takes the terminal (alternate screen, raw keys); false with a message.
+
+  // Takes the terminal (alternate screen, raw keys); false with a message
+  // when TERM is unknown or names a terminal that cannot place the cursor.
   bool Open(std::string& error);
+  // Sets up the colours once the terminal's answers are in: its palette is
+  // set to the CGA's where it takes that, through terminfo or because it
+  // answered a palette query; and what to give back at the end.
+  void SetUpColours(const TerminalReplies& replies);
   // Gives the terminal back; ends the library's hold on it.
   void Close();
   bool open() const { return screen_ != nullptr; }
@@ -38,11 +50,13 @@ class TerminalScreen {
   // Forgets what is on the terminal, so that the next Draw writes it all.
   void Invalidate();
 
-  // Writes the cells of a `cols` x `rows` picture at the top-left where they
-  // differ from what the terminal shows, places the cursor and flushes.
-  // Returns whether anything was written.
-  bool Draw(const TermCell* cells, int cols, int rows, const CursorState& cursor);
-  // Blanks the whole terminal (before a pixel image, or the small-terminal notice).
+  // Writes the cells of a `cols` x `rows` picture with its top-left at
+  // terminal cell (`col`, `row`) where they differ from what the terminal
+  // shows, places the cursor and writes it all out. Returns whether
+  // anything was written.
+  bool Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor);
+  // Blanks the whole terminal in its own colours (the margins, before a
+  // pixel image, or the small-terminal notice).
   void Blank();
   // A line of text at `row` (0-based), in the terminal's own colours.
   void Message(int row, std::string_view text);
@@ -53,7 +67,8 @@ class TerminalScreen {
   // How long a lone Esc waits for the rest of a sequence.
   int escape_delay_ms() const;
   SgrStyle scrollback_style() const { return style_; }
-  // The bytes that undo our screen modes, and those that take them again.
+  // The bytes that undo our screen modes and give back the user's cursor
+  // and colours, and those that take the screen modes and colours again.
   std::string LeaveSequence() const;
   std::string EnterSequence() const;
   // The key sequences of the terminal's description: (bytes, name) pairs.
@@ -62,18 +77,23 @@ class TerminalScreen {
  private:
   int Pair(uint8_t fg, uint8_t bg);
   void SetCursor(const CursorState& c);
+  std::string GiveBack() const;
 
   struct screen* screen_ = nullptr;
   ColourMode mode_ = ColourMode::kMono;
   SgrStyle style_ = SgrStyle::kNone;
   int colors_ = 0;
   int max_pairs_ = 0;
+  bool bold_bright_ = false;  // bright foregrounds as bold: the description has 8 colours
   std::map<int, int> pairs_;  // fg * 16 + bg -> pair number
   std::vector<TermCell> shown_;
-  int shown_cols_ = 0, shown_rows_ = 0;
+  int shown_cols_ = 0, shown_rows_ = 0, shown_col_ = -1, shown_row_ = -1;
   CursorState cursor_;
   bool cursor_known_ = false;
-  std::string cursor_style_;  // DECSCUSR from the description, if it has one
+  std::string cursor_style_;    // DECSCUSR with %d for its parameter, if the terminal takes it
+  std::string cursor_restore_;  // what gives the user's cursor style back
+  std::string palette_set_;     // what sets the CGA's colours (again, after a stop)
+  std::string palette_restore_; // what gives the user's colours back
 };
 
 }  // namespace pc89

@@ -80,7 +80,6 @@ void OnDeferred(int sig) {
   switch (sig) {
     case SIGWINCH: g.events |= kResized; break;
     case SIGCONT: g.events |= kContinued; break;
-    case SIGINT: g.events |= kInterrupted; break;
     default:
       if (g.terminating.exchange(sig)) {
         // Asked twice: the program is not getting to its end, so end here.

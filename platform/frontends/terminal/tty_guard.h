@@ -1,4 +1,4 @@
-// Gives the terminal back whatever ends the process: Ctrl-C, SIGTERM, SIGHUP,
+// Gives the terminal back whatever ends the process: SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, a crash (SIGSEGV, SIGABRT, ...), a stop, or an exit that skipped
 // the front-end's own clean-up. Signal handlers can reach nothing but
 // globals, so this module keeps the one piece of global state the terminal
@@ -33,10 +33,12 @@ void SetLeave(const std::string& leave, SgrStyle style);
 // Readable when a signal has come in.
 int WakeFd();
 
-enum Event : unsigned { kResized = 1, kContinued = 2, kInterrupted = 4 };
+enum Event : unsigned { kResized = 1, kContinued = 2 };
 // The events since the last call, and empties the self-pipe.
 unsigned TakeEvents();
-// SIGTERM, SIGHUP or SIGQUIT when one has asked us to end; 0 otherwise.
+// SIGTERM, SIGHUP, SIGQUIT or SIGINT when one has asked us to end; 0
+// otherwise. (Ctrl-C typed at the keyboard is a key, Ctrl-Break: the
+// terminal is raw, so a SIGINT comes from outside.)
 int TerminatingSignal();
 // Puts the handlers back as they were; the terminal is the caller's again.
 void Uninstall();

@@ -15,11 +15,13 @@ Frame Blank(uint8_t colour) {
   return f;
 }
 
-// Which sub-cell a pixel falls in, at 80x25 quadrants: 4x8 pixels a cell.
+// Which sub-cell a pixel falls in, at 80x25: 4x8 pixels a cell, two
+// sub-cells across, and the sub-cell rows sharing the 200 rows out evenly.
 bool Lit(const std::vector<TermCell>& cells, BlockShape shape, int x, int y) {
   const TermCell& c = cells[static_cast<size_t>(y / 8) * 80 + x / 4];
   const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
-  const unsigned bit = 1u << ((y % 8) * sub_rows / 8 * 2 + (x % 4) / 2);
+  const int sub_row = ((y + 1) * 25 * sub_rows - 1) / 200 - y / 8 * sub_rows;
+  const unsigned bit = 1u << (sub_row * 2 + (x % 4) / 2);
   for (unsigned bits = 0; bits < (shape == BlockShape::kQuadrants ? 16u : 64u); ++bits)
     if (BlockGlyph(shape, bits) == c.glyph) return (bits & bit) != 0;
   ADD_FAILURE() << "not a block glyph";
@@ -76,6 +78,67 @@ TEST(CellMapper, SextantGlyphsSkipThePatternsOlderBlocksHave) {
   EXPECT_EQ(BlockGlyph(BlockShape::kSextants, 62), U'\U0001FB3B');
   EXPECT_EQ(BlockGlyph(BlockShape::kSextants, 63), U'\u2588');
   EXPECT_EQ(BlockGlyph(BlockShape::kQuadrants, 15), U'\u2588');
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+// A square's outline and a one-pixel diagonal, at every scale the terminal
+// may use: every lit pixel's cell shows something, nothing shows elsewhere,
+// and the corners come out as the blocks they should.
+TEST(CellMapper, EveryLineSurvivesAtEveryScale) {
+  Frame f = Blank(0);
+  auto set = [&](int x, int y) { f.pixels[static_cast<size_t>(y) * 320 + x] = 2; };
+  for (int i = 100; i <= 200; ++i) set(i, 50), set(i, 150), set(100, i - 50), set(200, i - 50);
+  for (int i = 0; i < 200; ++i) set(i + 20, i);
+  const struct {
+    int scale, col, row;
+    char32_t glyph;
+  } corners[] = {
+      {1, 25, 6, U'\u259B'},   // x 100-103, y 48-55: the top edge and the left edge below it
+      {2, 50, 12, U'\u2584'},  // x 100-101, y 48-51: the top edge in the cell's lower half
+      {2, 50, 13, U'\u258C'},  // x 100-101, y 52-55: the left edge
+      {3, 75, 18, U' '},       // x 100, y 48-49: above the square
+      {3, 75, 19, U'\u2588'},  // x 100, y 50-52: the corner and the left edge, a pixel filling the cell
+      {4, 100, 25, U'\u2588'}, // x 100, y 50-51: the corner pixel, and the left edge under it
+      {4, 101, 25, U'\u2580'}, // x 101, y 50-51: the top edge only
+  };
+  for (int scale = 1; scale <= 4; ++scale) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const int cols = 80 * scale, rows = 25 * scale;
+    std::vector<TermCell> cells;
+    MapFrameToCells(f, 0, cols, rows, BlockShape::kQuadrants, cells);
+    // Each cell's pixels, as the floor of its share.
+    auto cell_of = [](int p, int count, int size) {
+      int c = 0;
+      while (c + 1 < count && (c + 1) * size / count <= p) ++c;
+      return c;
+    };
+    // Must show something: the cells of lit pixels. May: those a pixel away
+    // (a sub-cell may straddle two cells' pixels when growing).
+    std::vector<bool> must(cells.size(), false), may(cells.size(), false);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (f.at(x, y) == 0) continue;
+        must[static_cast<size_t>(cell_of(y, rows, 200)) * cols + cell_of(x, cols, 320)] = true;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && x + dx < 320 && y + dy >= 0 && y + dy < 200)
+              may[static_cast<size_t>(cell_of(y + dy, rows, 200)) * cols + cell_of(x + dx, cols, 320)] = true;
+      }
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const bool shown = cells[i].glyph != U' ';
+      ASSERT_TRUE(shown || !must[i]) << "lost at cell " << i % cols << "," << i / cols;
+      ASSERT_TRUE(!shown || may[i]) << "stray at cell " << i % cols << "," << i / cols;
+    }
+    for (const auto& c : corners) {
+      if (c.scale != scale) continue;
+      EXPECT_EQ(cells[static_cast<size_t>(c.row) * cols + c.col].glyph, c.glyph) << c.col;
+    }
+  }
 }
 
 }  // namespace

@@ -24,13 +24,14 @@ void Scene(Machine& m) {
 }
 
 // The cache's cells after `change`, beside every cell worked out afresh.
-void ExpectFresh(Machine& m, GraphicsArt& art) {
-  const std::vector<TermCell> cached = art.Update(m);
+void ExpectFresh(Machine& m, GraphicsArt& art, int scale = 1) {
+  const std::vector<TermCell> cached = art.Update(m, scale);
   std::vector<TermCell> fresh;
-  GraphicsCells(m, fresh);
+  GraphicsCells(m, scale, fresh);
   ASSERT_EQ(cached.size(), fresh.size());
+  const size_t cols = 80 * static_cast<size_t>(scale);
   for (size_t i = 0; i < fresh.size(); ++i)
-    ASSERT_EQ(cached[i], fresh[i]) << "cell " << i % 80 << "," << i / 80;
+    ASSERT_EQ(cached[i], fresh[i]) << "cell " << i % cols << "," << i / cols;
 }
 
 TEST(GraphicsArt, AgreesWithAFreshMappingAfterEachKindOfChange) {
@@ -82,7 +83,25 @@ TEST(GraphicsArt, TextUnderTheMarkerComesBackWithNoGhostWhenItLeaves) {
     for (int row = 18; row < 25; ++row) EXPECT_NE(cells[static_cast<size_t>(row) * 80 + col].fg, 6) << col << "," << row;
 }
 
+// At twice the scale: 160x50 cells, a character at the top-left of its
+// 4x2 cells and the rest of them blank.
+TEST(GraphicsArt, ShowsTextAsCharactersAtTwiceTheScale) {
+  Machine m;
+  Scene(m);
+  GraphicsArt art;
+  const std::vector<TermCell>& cells = art.Update(m, 2);
+  ASSERT_EQ(cells.size(), 160u * 50);
+  auto at = [&](int col, int row) { return cells[static_cast<size_t>(row) * 160 + col].glyph; };
+  EXPECT_EQ(at(4 * 3, 2 * 22), U'i');  // "Distancia" from column 2: its "i" in column 3
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(at(4 * 3 + c, 2 * 22), U' ');
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(at(4 * 3 + c, 2 * 22 + 1), U' ');
+  // The line at y 150 in the lower half of cell row 37 (y 148-151), all across.
+  for (int col = 1; col < 159; ++col) ASSERT_EQ(at(col, 37), U'\u2584') << col;
+}
+
 TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
+  for (const int scale : {1, 2, 3}) {
+  SCOPED_TRACE("scale " + std::to_string(scale));
   Machine m;
   Scene(m);
   GraphicsArt art;
@@ -102,10 +121,11 @@ TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
     }
     if (rng() % 3 == 0) {
       SCOPED_TRACE(step);
-      ExpectFresh(m, art);
+      ExpectFresh(m, art, scale);
     }
   }
-  ExpectFresh(m, art);
+  ExpectFresh(m, art, scale);
+  }
 }
 
 }  // namespace

@@ -3,56 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
+
 namespace pc89 {
 namespace {
-
-TEST(PixelProbe, ReadsDa1Exactly) {
-  const struct {
-    const char* reply;
-    bool valid, sixel;
-  } cases[] = {
-      {"\x1b[?62;4;22c", true, true},    {"\x1b[?1;2;4c", true, true},  {"\x1b[?4c", true, true},
-      {"\x1b[?64;1;2;6;9;15;22c", true, false}, {"\x1b[?14;44;24c", true, false}, {"\x1b[?6c", true, false},
-      {"\x1b[62;4c", false, false},      {"\x1b[?62;4", false, false},  {"\x1b[?6x;4c", false, false},
-  };
-  for (const auto& c : cases) {
-    bool sixel = true;
-    EXPECT_EQ(ParseDa1(c.reply, sixel), c.valid) << c.reply + 1;
-    if (c.valid) {
-      EXPECT_EQ(sixel, c.sixel) << c.reply + 1;
-    }
-  }
-}
-
-TEST(PixelProbe, TakesTheRepliesOutAndLeavesTypedKeys) {
-  const struct {
-    std::string input;
-    PixelProtocol want;
-    bool done;
-    std::string left;
-  } cases[] = {
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", PixelProtocol::kKitty, true, ""},
-      {"a\x1b[?62;4;22cb", PixelProtocol::kSixel, true, "ab"},
-      {"\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b_Gi=31;ENOENT:bad\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b_Gi=7;OK\x1b\\\x1b[?1;2c", PixelProtocol::kNone, true, ""},
-      {"\x1b[?62;4", PixelProtocol::kNone, false, "\x1b[?62;4"},  // the rest is still to come
-  };
-  for (const auto& c : cases) {
-    PixelProbe probe;
-    std::string in = c.input;
-    TakeProbeReplies(in, probe);
-    EXPECT_EQ(probe.Protocol(), c.want) << c.input.substr(1);
-    EXPECT_EQ(probe.done, c.done) << c.input.substr(1);
-    EXPECT_EQ(in, c.left) << c.input.substr(1);
-  }
-}
-
-TEST(PixelQuery, AsksKittyFirstThenDa1) {
-  const std::string q(PixelProbeQuery());
-  EXPECT_EQ(q.rfind("\x1b_G", 0), 0u);
-  EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-}
 
 Frame Make(int w, int h, uint8_t colour) {
   Frame f;
@@ -92,7 +46,7 @@ TEST(Sixel, EncodesBandsOfSixRowsPerColour) {
   f.pixels[6 * 4 + 3] = 15;  // white in the second band
   const std::string s = EncodeSixel(f);
   EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;4;7", 0), 0u);
-  EXPECT_NE(s.find("#4;2;66;0;0"), std::string::npos);
+  EXPECT_NE(s.find("#4;2;67;0;0"), std::string::npos);  // AA rounded, so it comes back as AA
   EXPECT_NE(s.find("#15;2;100;100;100"), std::string::npos);
   // Band one: black but for the red pixel at the top-left, then the red one.
   EXPECT_NE(s.find("#0}~~~$#4@-"), std::string::npos) << s.substr(1);
@@ -142,6 +96,68 @@ TEST(Kitty, SendsCompressedRgbInChunksThatReplaceTheImage) {
   EXPECT_EQ(rgb[17], 0xFF);
   EXPECT_GE(chunks, 1);
   EXPECT_EQ(KittyDelete(89), "\x1b_Ga=d,d=I,q=2,i=89\x1b\\");
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+TEST(Kitty, SendsOnlyTheRectanglesThatChanged) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // pixels set in a 64x48 frame
+    std::vector<PixelRect> rects;             // in bands of 16 rows
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{10, 20}}, {{10, 16, 1, 16}}},
+      {"two apart in one band", {{3, 1}, {60, 14}}, {{3, 0, 58, 16}}},
+      {"a step down across two bands, overlapping", {{20, 15}, {21, 16}}, {{20, 0, 2, 32}}},
+      {"two bands not overlapping across", {{2, 10}, {50, 20}}, {{2, 0, 1, 16}, {50, 16, 1, 16}}},
+      {"two bands with one between", {{5, 0}, {5, 40}}, {{5, 0, 1, 16}, {5, 32, 1, 16}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Frame before = Make(64, 48, 0);
+    Frame after = before;
+    for (const auto& [x, y] : c.changed) after.pixels[static_cast<size_t>(y) * 64 + x] = 2;
+    EXPECT_EQ(ChangedRects(before, after, 16), c.rects);
+  }
+  // A frame of another size is all new.
+  EXPECT_EQ(ChangedRects(Make(4, 4, 0), Make(8, 4, 0), 16), (std::vector<PixelRect>{{0, 0, 8, 4}}));
+}
+
+TEST(Kitty, AnUpdateEditsTheImagesFrameInPlace) {
+  Frame f = Make(64, 48, 1);
+  const std::string s = EncodeKittyUpdate(f, 89, {8, 16, 4, 2});
+  EXPECT_EQ(s.rfind("\x1b_Ga=f,r=1,X=1,q=2,f=24,o=z,i=89,x=8,y=16,s=4,v=2,m=0;", 0), 0u) << s.substr(1, 80);
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+// Rescaling only the rectangles that changed keeps the picture what a whole
+// rescale gives, at sizes that grow by whole and by broken factors, and shrink.
+TEST(Kitty, TheChangedRectanglesRescaledMatchAWholeRescale) {
+  std::mt19937 rng(6);
+  for (const auto& [w, h] : {std::pair{640, 400}, std::pair{1000, 750}, std::pair{533, 400}, std::pair{200, 125}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Frame shown = Make(320, 200, 0), scaled, whole;
+    Prescale(shown, w, h, scaled);
+    for (int step = 0; step < 50; ++step) {
+      Frame now = shown;
+      for (int i = static_cast<int>(rng() % 20); i >= 0; --i)
+        now.pixels[rng() % now.pixels.size()] = static_cast<uint8_t>(rng() % 16);
+      for (const PixelRect& r : ChangedRects(shown, now, 8)) PrescaleRegion(now, ScaleRect(r, now, scaled), scaled);
+      Prescale(now, w, h, whole);
+      ASSERT_EQ(scaled.pixels, whole.pixels) << "step " << step;
+      shown = now;
+    }
+  }
 }
 
 }  // namespace

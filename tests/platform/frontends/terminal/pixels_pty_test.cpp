@@ -1,5 +1,6 @@
-// The graphics screen on terminals that speak a pixel protocol, with a
-// pseudo-terminal that answers the front-end's probe as each kind would.
+// The terminal front-end on a pseudo-terminal that answers its questions as
+// each kind of terminal would: the graphics screen as pixels or cells, the
+// user's cursor style and colours given back, one write per redraw.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,18 +12,19 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
 
 class FakeTerminal {
  public:
-  explicit FakeTerminal(std::string reply) : reply_(std::move(reply)) {
+  explicit FakeTerminal(std::string reply, int cols = 80, int rows = 25) : reply_(std::move(reply)) {
     winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    ws.ws_xpixel = 640;
-    ws.ws_ypixel = 400;
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_xpixel = static_cast<unsigned short>(8 * cols);
+    ws.ws_ypixel = static_cast<unsigned short>(16 * rows);
     pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       setenv("TERM", "xterm-256color", 1);
@@ -53,7 +55,7 @@ class FakeTerminal {
       const ssize_t n = read(fd_, buf, sizeof buf);
       if (n <= 0) return false;
       out_.append(buf, static_cast<size_t>(n));
-      if (!answered_ && out_.find("\x1b[c") != std::string::npos) {
+      if (!answered_ && out_.find("\x1b[c") != std::string::npos && out_.find("\x1b[c") != 0) {
         answered_ = true;
         Type(reply_);
       }
@@ -62,6 +64,27 @@ class FakeTerminal {
   }
   void Type(const std::string& s) { ASSERT_EQ(write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
   std::string& out() { return out_; }
+  void Signal(int sig) { kill(pid_, sig); }
+  // The program's write calls so far (the kernel's count, /proc/PID/io).
+  long Writes() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    long value = -1;
+    while (io >> key >> value)
+      if (key == "syscw:") return value;
+    return -1;
+  }
+  // Reads until the program has been quiet for `ms`.
+  void Settle(int ms) {
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, ms) <= 0) return;
+      char buf[65536];
+      const ssize_t n = read(fd_, buf, sizeof buf);
+      if (n <= 0) return;
+      out_.append(buf, static_cast<size_t>(n));
+    }
+  }
 
  private:
   std::string reply_;
@@ -80,6 +103,8 @@ TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
       // 640x400 pixels less the last row, at 4:3.
       {"sixel", "\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;512;384", "\x1b_Ga=T"},
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=89,p=1,s=512,v=384", "\x1bP0;1"},
+      // A terminal that takes smaller sixel images, and says so.
+      {"sixel within its geometry", "\x1b[?2;0;400;300S\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;400;300", "\x1b_Ga=T"},
       {"cells", "\x1b[?62;22c", "\xe2\x96\x84\xe2\x96\x84\xe2\x96\x84", "\x1bP0;1"},
   };
   for (const auto& c : cases) {
@@ -92,6 +117,58 @@ TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
     t.Type("xq");
     t.out().clear();
     EXPECT_TRUE(t.ReadUntil("(113)")) << c.name;
+  }
+}
+
+// What an xterm answers: DA1 without sixel, the user's steady underline
+// cursor and two colours of their own; the rest of the palette unanswered.
+const std::string kXtermReply =
+    "\x1bP1$r4 q\x1b\\\x1b]4;3;rgb:1212/3434/5656\x1b\\\x1b]4;130;rgb:0101/0202/0303\x1b\\\x1b[?64;1;2;22c";
+
+TEST(TerminalPty, SetsTheCgaColoursAndGivesBackTheUsersOwn) {
+  FakeTerminal t(kXtermReply);
+  ASSERT_TRUE(t.ReadUntil("keys:"));
+  // xterm-256color: the CGA's brown in the entry nearest to it, 130.
+  EXPECT_NE(t.out().find("\x1b]4;130;rgb:aa/55/00\x1b\\"), std::string::npos);
+  // Stopped, the user's colours come back; continued, the CGA's again.
+  // (Alone in its session the program is not really stopped: it goes on at once.)
+  t.out().clear();
+  t.Signal(SIGTSTP);
+  const std::string theirs = "\x1b]4;130;rgb:0101/0202/0303\x1b\\";
+  ASSERT_TRUE(t.ReadUntil(theirs));
+  t.out().erase(0, t.out().find(theirs) + theirs.size());
+  t.Signal(SIGCONT);
+  ASSERT_TRUE(t.ReadUntil("\x1b]4;130;rgb:aa/55/00\x1b\\"));
+  t.out().clear();
+  t.Type("q");
+  ASSERT_TRUE(t.ReadUntil("(113)"));
+  t.Settle(300);
+  const std::string& end = t.out();
+  EXPECT_NE(end.find("\x1b[4 q"), std::string::npos) << "the cursor style is not given back";
+  EXPECT_NE(end.find("\x1b]4;130;rgb:0101/0202/0303\x1b\\"), std::string::npos) << "colour 130 is not given back";
+  // An entry whose colour was not told gets the terminal's default, and
+  // the palette as a whole is never reset.
+  EXPECT_NE(end.find("\x1b]104;19\x1b\\"), std::string::npos);
+  EXPECT_EQ(end.find("\x1b]104\a"), std::string::npos);
+  EXPECT_EQ(end.find("\x1b]4;3;"), std::string::npos) << "an entry pc89 did not change is touched";
+}
+
+TEST(TerminalPty, WritesEachRedrawOnce) {
+  for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    FakeTerminal t(kXtermReply, cols, rows);
+    ASSERT_TRUE(t.ReadUntil("keys:"));
+    t.Settle(200);
+    // Each key is read, echoed on a line of its own and drawn: one redraw.
+    for (const char key : std::string("acdef")) {  // not "b", which starts a word blinking
+      const long before = t.Writes();
+      t.Type(std::string(1, key));
+      ASSERT_TRUE(t.ReadUntil("(" + std::to_string(key) + ")"));
+      t.Settle(150);
+      EXPECT_EQ(t.Writes() - before, 1) << "key " << key;
+    }
+    t.Type("q");
+    ASSERT_TRUE(t.ReadUntil("(113)"));
   }
 }
 

@@ -69,6 +69,10 @@ TEST(Palette, ChoosesTheBestWayAndMapsColours) {
   EXPECT_EQ(ChooseColourMode({256, false, false}), ColourMode::kNearest256);
   EXPECT_EQ(ChooseColourMode({16, false, false}), ColourMode::kAnsi16);
   EXPECT_EQ(ChooseColourMode({8, true, false}), ColourMode::kAnsi8);
+  // A terminal that answered a palette query takes all sixteen entries,
+  // whatever its description says; bright ones are then shown in bold.
+  EXPECT_EQ(ChooseColourMode({8, false, false, true}), ColourMode::kRedefined);
+  EXPECT_EQ(TerminalColour(ColourMode::kRedefined, 14, 8), 3);
   EXPECT_EQ(ChooseColourMode({0, false, false}), ColourMode::kMono);
   // Redefined entries are the nearest ones already, and all different.
   EXPECT_EQ(TerminalColour(ColourMode::kRedefined, 9, 256), Nearest256({0x55, 0x55, 0xFF}));

@@ -145,11 +145,105 @@ wait_for crash "keys:" && { T send-keys -t crash '!'; wait_exit crash 134; wait_
 # A small terminal: a notice, the program runs on, and the screen comes after a resize.
 start small 60 20 "$pc89" --frontend terminal --speed 100 marquee
 wait_for small "needs a terminal of 80x25" && {
+  # Wrapped between words, naming the size there is.
+  screen small | grep -qE "(^| )60x20\.( |$)" || { failed "small: the notice does not name 60x20 whole:"; screen small; }
   T resize-window -t small -x 80 -y 25
   wait_for small "     N"
   T send-keys -t small Escape
   wait_exit small 0
 }
+
+# A large terminal: the PC screen in the middle, the graphics cells at
+# twice the scale, and a resize down and back leaves nothing behind.
+quads='▘▝▀▖▌▞▛▗▚▐▜▄▙▟█'
+# box NAME: "left top right bottom" of the block glyphs on the pane (0-based).
+box() {
+  local l=99999 t=99999 r=-1 b=-1 row=0 line head tail
+  while IFS= read -r line; do
+    if [[ "$line" == *[$quads]* ]]; then
+      head=${line%%[$quads]*} tail=${line##*[$quads]}
+      (( ${#head} < l )) && l=${#head}
+      (( ${#line} - ${#tail} - 1 > r )) && r=$(( ${#line} - ${#tail} - 1 ))
+      (( row < t )) && t=$row
+      b=$row
+    fi
+    row=$((row + 1))
+  done < <(screen "$1")
+  echo "$l $t $r $b"
+}
+# at NAME TEXT: "column row" where TEXT first shows on the pane.
+at() {
+  local row=0 line
+  while IFS= read -r line; do
+    if [[ "$line" == *"$2"* ]]; then local head=${line%%"$2"*}; echo "${#head} $row"; return; fi
+    row=$((row + 1))
+  done < <(screen "$1")
+}
+for size in 80x25 200x60; do
+  start "square$size" "${size%x*}" "${size#*x}" "$pc89" --frontend terminal --mute turtle_demos
+done
+for size in 80x25 200x60; do
+  wait_for "square$size" "OPCION:" || continue
+  read -r "menu_col_$size" "menu_row_$size" <<< "$(at "square$size" "Programa que utiliza")"
+  T send-keys -t "square$size" 1 Enter
+  wait_for "square$size" "Lado=" && T send-keys -t "square$size" 60 Enter 90 Enter 4 Enter n
+done
+if [[ -n "${menu_col_80x25:-}" && -n "${menu_col_200x60:-}" ]]; then
+  [[ $menu_col_200x60 -eq $((menu_col_80x25 + 60)) && $menu_row_200x60 -eq $((menu_row_80x25 + 17)) ]] ||
+    failed "200x60: the menu is at $menu_col_200x60,$menu_row_200x60, not centred (80x25: $menu_col_80x25,$menu_row_80x25)"
+  for _ in $(seq 60); do [[ $(box square200x60) != "99999 "* ]] && break; sleep 0.05; done
+  sleep 0.5  # the square drawn to its end
+  read -r l1 t1 r1 b1 <<< "$(box square80x25)"
+  read -r l2 t2 r2 b2 <<< "$(box square200x60)"
+  w1=$((r1 - l1 + 1)) h1=$((b1 - t1 + 1)) w2=$((r2 - l2 + 1)) h2=$((b2 - t2 + 1))
+  (( w1 > 4 && 10 * w2 >= 17 * w1 && 10 * w2 <= 23 * w1 && 10 * h2 >= 17 * h1 && 10 * h2 <= 23 * h1 )) ||
+    failed "200x60: the square spans ${w2}x${h2} cells, against ${w1}x${h1} at 80x25: not about twice"
+  # Smaller, then back: every cell outside the picture blank.
+  T resize-window -t square200x60 -x 80 -y 25
+  sleep 0.5
+  read -r l t r b <<< "$(box square200x60)"
+  [[ "$l $t $r $b" == "$l1 $t1 $r1 $b1" ]] || failed "resized to 80x25: the square at $l $t $r $b, not $l1 $t1 $r1 $b1"
+  T resize-window -t square200x60 -x 200 -y 60
+  sleep 0.5
+  read -r l t r b <<< "$(box square200x60)"
+  [[ "$l $t $r $b" == "$l2 $t2 $r2 $b2" ]] || failed "resized back: the square at $l $t $r $b, not $l2 $t2 $r2 $b2"
+  stray=$(screen square200x60 | awk 'NR <= 5 || NR > 55 || substr($0, 1, 20) ~ /[^ ]/' | grep -c '[^ ]')
+  [[ $stray -eq 0 ]] || { failed "resized back: $stray margin lines hold cells"; screen square200x60; }
+  # The margins in the terminal's own background, not the PC's black.
+  screen square200x60 -e | sed -n '1,5p' | grep -qE $'\e\\[(4[0-7]|48;)' &&
+    failed "the margins have a background colour of their own: $(screen square200x60 -e | sed -n 1p | cat -v)"
+else
+  failed "the menu's place was not found"
+fi
+
+# The sound device's notice never lands on the live screen: it comes once,
+# after the terminal is given back.
+start nosound 80 25 env SDL_AUDIODRIVER=none-here "$pc89" --frontend terminal --seed 5 fly
+wait_for nosound "▙▄▄▄▄" && {
+  sleep 3  # the fly has buzzed
+  screen nosound | grep -q "no sound" && failed "nosound: the notice is on the live screen"
+  kill -s TERM "$(cat "$tmp/nosound.pid")"
+  wait_exit nosound 143
+  wait_for nosound "no sound"
+  [[ $(screen nosound | grep -c "no sound") -eq 1 ]] || failed "nosound: the notice is not there exactly once"
+}
+
+# SIGINT from outside ends the run as a signal does (130); Ctrl-C typed is
+# Ctrl-Break (above).
+start sigINT 80 25 "$pc89" --frontend terminal --speed 100 marquee
+wait_for sigINT "     N" && { kill -s INT "$(cat "$tmp/sigINT.pid")"; wait_exit sigINT 130; }
+
+# A terminal that cannot place the cursor is refused, as an unknown one is.
+for term in dumb no-such-terminal; do
+  start "term-$term" 80 25 sh -c 'TERM=$0 exec "$1" --frontend terminal marquee 2>"$2"' "$term" "$pc89" "$tmp/term-$term.err"
+done
+for term in dumb no-such-terminal; do
+  for _ in $(seq 100); do [[ -f "$tmp/term-$term.exit" ]] && break; sleep 0.05; done
+  [[ $(cat "$tmp/term-$term.exit" 2>/dev/null) == 2 ]] || failed "TERM=$term: exit $(cat "$tmp/term-$term.exit" 2>/dev/null), want 2"
+  grep -q -- "--frontend window or --frontend headless" "$tmp/term-$term.err" ||
+    failed "TERM=$term: no clear message: $(cat "$tmp/term-$term.err")"
+done
+grep -q "cannot place the cursor" "$tmp/term-dumb.err" || failed "TERM=dumb: the message does not say why"
 
 # No terminal: a clear refusal.
 "$pc89" --frontend terminal marquee </dev/null >"$tmp/out" 2>"$tmp/err"
