@@ -5,9 +5,18 @@
 namespace pc89 {
 
 void Frontend::Wait(Machine& m, int64_t deadline, WaitKind kind) {
+  // A program that has fallen behind the host catches up in its waits, but
+  // never by more than this: a stopped process or a stalled host is not
+  // raced through afterwards.
+  constexpr int64_t kMostLagUs = 100'000;
+  m.clock.ForgiveLag(kMostLagUs);
   for (bool first = true;; first = false) {
+    // While the program waits, its time follows the host's (real time), so
+    // a key that ends the wait comes at the host's time; a deadline is
+    // never passed.
+    const bool due = m.clock.CatchUp(deadline);
     TakeInput(m, kind, first);
-    if (m.interrupted() || (WantsKey(kind) && m.keyboard.HasKey()) || m.clock.Now() >= deadline) break;
+    if (m.interrupted() || (WantsKey(kind) && m.keyboard.HasKey()) || due) break;
     if (!Sleep(m, deadline, kind)) break;
   }
   WaitEnded(m, kind);
