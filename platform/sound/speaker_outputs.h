@@ -12,6 +12,7 @@
 
 namespace pc89 {
 
+class Clock;
 class Machine;
 
 struct SpeakerOutputOptions {
@@ -30,18 +31,20 @@ class SpeakerOutputs {
   // Opens the files and listens to the machine's speaker; false, with a
   // message naming the file, when one cannot be written.
   bool Open(Machine& m, const SpeakerOutputOptions& options, std::string& error);
-  // The program has ended: stops listening, lets the device fall silent and
-  // closes it, and completes the files. False, with a message naming the
+  // The program has ended: stops listening, lets the device play what it
+  // was given and ramp down a tone still sounding, closes it, and completes
+  // the files. False, with a message naming the
   // file, when one could not be written.
   bool Close(Machine& m, std::string& error);
-  // The run failed: stops listening and closes the device; the files are
-  // left as they are.
+  // The run failed: stops listening and closes the device (a tone still
+  // sounding ramps down at once); the files are left as they are.
   void Abandon(Machine& m);
   // The sound device's notice, once ("no sound: ..."); empty when there is none.
   std::string TakeNotice();
 
  private:
-  void Change(const ToneChange& c);
+  static TimedTone Timed(const Clock& clock, const ToneChange& c);
+  void Change(const Clock& clock, const ToneChange& c);
 
   std::unique_ptr<SpeakerOutput> device_;
   bool recording_ = false;
