@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -45,17 +44,8 @@ void Play(SpeakerOutput& out) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
-// What the device wrote: 32-bit float samples, as the WAV recording rounds them.
-std::vector<int16_t> DiskSamples(const std::string& path) {
-  const std::string bytes = testing::ReadFileText(path);
-  std::vector<int16_t> out(bytes.size() / sizeof(float));
-  for (size_t i = 0; i < out.size(); ++i) {
-    float f;
-    std::memcpy(&f, bytes.data() + i * sizeof f, sizeof f);
-    out[i] = testing::AsPcm(f);
-  }
-  return out;
-}
+// What the device wrote.
+std::vector<int16_t> DiskSamples(const std::string& path) { return testing::FloatSamples(testing::ReadFileText(path)); }
 
 // The voice as the recording renders it: `samples` of `hz`, then the ramp.
 std::vector<int16_t> Rendered(double hz, int samples) {

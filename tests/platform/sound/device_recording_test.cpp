@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -93,12 +92,7 @@ TEST(DeviceAndRecording, TheFlyPlaysItsRecordingFromTheFirstToneToARampedEnd) {
   const std::string bytes = testing::ReadFileText(disk);
   std::filesystem::remove_all(dir);
   ASSERT_EQ(status, 255);
-  std::vector<int16_t> played(bytes.size() / sizeof(float));
-  for (size_t i = 0; i < played.size(); ++i) {
-    float f;
-    std::memcpy(&f, bytes.data() + i * sizeof f, sizeof f);
-    played[i] = testing::AsPcm(f);
-  }
+  const std::vector<int16_t> played = testing::FloatSamples(bytes);
   const std::vector<testing::Run> want = Runs(recorded.samples), got = Runs(played);
   ASSERT_EQ(want.size(), 1u);
   ASSERT_EQ(got.size(), 1u) << "samples pulled: " << played.size();

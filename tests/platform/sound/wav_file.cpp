@@ -1,6 +1,7 @@
 #include "tests/platform/sound/wav_file.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace pc89::testing {
 
@@ -25,6 +26,16 @@ Wav ReadWav(const std::string& bytes) {
 }
 
 int16_t AsPcm(float sample) { return static_cast<int16_t>(std::lround(sample * 32767.0f)); }
+
+std::vector<int16_t> FloatSamples(const std::string& bytes) {
+  std::vector<int16_t> out(bytes.size() / sizeof(float));
+  for (size_t i = 0; i < out.size(); ++i) {
+    float f;
+    std::memcpy(&f, bytes.data() + i * sizeof f, sizeof f);
+    out[i] = AsPcm(f);
+  }
+  return out;
+}
 
 std::vector<Run> Runs(const std::vector<int16_t>& samples) {
   std::vector<Run> runs;

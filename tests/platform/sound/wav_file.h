@@ -16,6 +16,8 @@ uint32_t Get32(const std::string& s, size_t at);
 Wav ReadWav(const std::string& bytes);
 // Float samples in [-1, 1] as the WAV recording rounds them.
 int16_t AsPcm(float sample);
+// Raw 32-bit float samples (what SDL's disk driver writes), rounded so.
+std::vector<int16_t> FloatSamples(const std::string& bytes);
 
 // A stretch of sound between silences: where it starts, and its samples.
 struct Run {
