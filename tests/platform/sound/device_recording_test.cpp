@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -28,8 +30,8 @@ namespace {
 using testing::Runs;
 
 // Runs `argv` on a pseudo-terminal, answering the front-end's probe; types
-// `keys` after `after`, and gives the exit status (-1: it did not end).
-int RunInTerminal(const std::vector<std::string>& argv, std::chrono::milliseconds after, const std::string& keys) {
+// `keys` once `ready()` holds, and gives the exit status (-1: it did not end).
+int RunInTerminal(const std::vector<std::string>& argv, const std::function<bool()>& ready, const std::string& keys) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -48,8 +50,8 @@ int RunInTerminal(const std::vector<std::string>& argv, std::chrono::millisecond
   bool typed = false;
   const auto start = std::chrono::steady_clock::now();
   int status = -1;
-  while (std::chrono::steady_clock::now() - start < after + std::chrono::seconds(10)) {
-    if (!typed && std::chrono::steady_clock::now() - start >= after) {
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    if (!typed && ready()) {
       typed = write(fd, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
     pollfd p{fd, POLLIN, 0};
@@ -85,9 +87,14 @@ TEST(DeviceAndRecording, TheFlyPlaysItsRecordingFromTheFirstToneToARampedEnd) {
   // The driver sleeps this long for each 11.6 ms buffer: a device clock
   // somewhat slow, as the tone needs no silence to stay in time then.
   setenv("SDL_DISKAUDIODELAY", "12", 1);
-  // The fly's tone starts after its first 2.5 s pause and never stops.
-  const int status =
-      RunInTerminal({PC89, "--frontend", "terminal", "--seed", "5", "--wav", wav, "fly"}, std::chrono::milliseconds(3300), "\x03");
+  // The fly's tone starts after its first 2.5 s pause and never stops:
+  // Ctrl-C once the device has played a good half second of it.
+  const auto sounded = [&] {
+    const std::vector<int16_t> s = testing::FloatSamples(testing::ReadFileText(disk));
+    const auto first = std::find_if(s.begin(), s.end(), [](int16_t v) { return v != 0; });
+    return s.end() - first > WavRecorder::kRate * 6 / 10;
+  };
+  const int status = RunInTerminal({PC89, "--frontend", "terminal", "--seed", "5", "--wav", wav, "fly"}, sounded, "\x03");
   const testing::Wav recorded = testing::ReadWav(testing::ReadFileText(wav));
   const std::string bytes = testing::ReadFileText(disk);
   std::filesystem::remove_all(dir);
