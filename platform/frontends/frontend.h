@@ -37,7 +37,8 @@ class Frontend : public Host {
   virtual std::optional<uint32_t> ScriptSeed() const { return std::nullopt; }
 
   // Every front-end's wait: take in the host's input (and show what
-  // changed), end once the wait is over, else sleep the host's way.
+  // changed), end once the wait is over, else sleep the host's way. In real
+  // time, emulated time follows the host clock meanwhile, up to the deadline.
   void Wait(Machine& m, int64_t deadline, WaitKind kind) final;
 
  protected:
@@ -45,7 +46,7 @@ class Frontend : public Host {
   // `first`: the wait's first turn.
   virtual void TakeInput(Machine& m, WaitKind kind, bool first) = 0;
   // Sleeps until the host has something, the front-end's next timer or
-  // emulated time `deadline`. False ends the wait at once (the front-end
+  // the host time of `deadline` (Clock::HostTimeAt). False ends the wait at once (the front-end
   // has asked the run to stop, or gives the program its turn).
   virtual bool Sleep(Machine& m, int64_t deadline, WaitKind kind) = 0;
   // The wait is over.

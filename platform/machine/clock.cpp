@@ -1,29 +1,51 @@
 #include "platform/machine/clock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pc89 {
 
 namespace {
 constexpr uint64_t kTicksPerDay = 0x1800B0;
 }
 
-int64_t Clock::Now() const {
-  if (!host_us_) return virtual_now_;
-  return static_cast<int64_t>(static_cast<double>(host_us_() - host_origin_) * speed_);
-}
-
 void Clock::AdvanceTo(int64_t t) {
-  if (t > virtual_now_) virtual_now_ = t;
+  if (t > now_) now_ = t;
 }
 
 void Clock::FollowHost(std::function<int64_t()> host_us, double speed) {
   host_us_ = std::move(host_us);
   speed_ = speed > 0 ? speed : 1.0;
-  host_origin_ = host_us_();
+  host_origin_ = host_us_() - static_cast<int64_t>(std::floor(static_cast<double>(now_) / speed_));
 }
 
 int64_t Clock::HostTimeAt(int64_t t) const {
   if (t == kForever) return kForever;
-  return host_origin_ + static_cast<int64_t>(static_cast<double>(t) / speed_);
+  if (speed_ == 1.0) return host_origin_ + t;
+  return host_origin_ + static_cast<int64_t>(std::ceil(static_cast<double>(t) / speed_));
+}
+
+int64_t Clock::LeadUs() const {
+  if (IsVirtual()) return 0;
+  return HostTimeAt(now_) - host_us_();
+}
+
+bool Clock::CatchUp(int64_t deadline) {
+  if (IsVirtual()) return now_ >= deadline;
+  const int64_t host = host_us_();
+  if (deadline != kForever && host >= HostTimeAt(deadline)) {
+    AdvanceTo(deadline);
+    return true;
+  }
+  const double reached = static_cast<double>(host - host_origin_) * speed_;
+  if (reached > static_cast<double>(now_)) AdvanceTo(std::min(deadline - 1, static_cast<int64_t>(reached)));
+  return false;
+}
+
+void Clock::ForgiveLag(int64_t most_us) {
+  if (IsVirtual()) return;
+  const int64_t lag = -LeadUs();
+  if (lag > most_us) host_origin_ += lag - most_us;
 }
 
 uint32_t Clock::Ticks() const {

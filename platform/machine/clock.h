@@ -1,7 +1,9 @@
-// Emulated time. Headless runs use virtual time that only waits and work move
-// forward; real-time front-ends follow the host's monotonic clock, scaled by
-// --speed. The host clock is handed in as a function so that the machine
-// itself never reads the host.
+// Emulated time: the program's own, in every front-end. It moves only by the
+// cost of the program's work and by its waits. A real-time front-end also
+// hands in the host's clock (as a function, so that the machine itself never
+// reads the host): emulated time is then kept from running ahead of the host
+// clock times --speed, and during a wait it follows the host clock up to the
+// wait's deadline (docs/platform.md, "Time and pace").
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,18 +15,31 @@ inline constexpr int64_t kForever = INT64_MAX;
 class Clock {
  public:
   // Microseconds of emulated time since the machine started.
-  int64_t Now() const;
+  int64_t Now() const { return now_; }
+  // No host clock: headless runs, and the tests.
   bool IsVirtual() const { return !host_us_; }
 
-  // Virtual time only: move time forward (never back).
+  // Moves emulated time forward (never back).
   void AdvanceTo(int64_t t);
-  void Advance(int64_t dt) { AdvanceTo(virtual_now_ + dt); }
+  void Advance(int64_t dt) { AdvanceTo(now_ + dt); }
 
-  // Follow the host clock (microseconds, monotonic) at `speed` times real time.
+  // Real time: follow the host clock (microseconds, monotonic) at `speed`
+  // times real time, from now on.
   void FollowHost(std::function<int64_t()> host_us, double speed);
   double speed() const { return speed_; }
-  // Host time at which emulated time `t` is reached (real-time mode).
+  // Host time at which emulated time `t` is due (real time), rounded up.
   int64_t HostTimeAt(int64_t t) const;
+  // Real time: host microseconds by which emulated time is ahead of the
+  // host clock (negative: behind). Virtual: 0.
+  int64_t LeadUs() const;
+  // One look of a wait whose deadline is `deadline`: in real time, emulated
+  // time moves up to the host's, never past the deadline. True once the
+  // deadline has come: in real time, once the host clock has reached it.
+  bool CatchUp(int64_t deadline);
+  // Real time: of a lag behind the host clock, what goes beyond `most_us`
+  // (host microseconds) is given up, so that waits never race to make up a
+  // process that was stopped or a host that stalled.
+  void ForgiveLag(int64_t most_us);
 
   // Time of day at start, in microseconds since midnight (BIOS tick count).
   void SetStartOfDay(int64_t us_since_midnight) { day_start_us_ = us_since_midnight; }
@@ -32,9 +47,9 @@ class Clock {
   uint32_t Ticks() const;
 
  private:
-  int64_t virtual_now_ = 0;
+  int64_t now_ = 0;
   std::function<int64_t()> host_us_;
-  int64_t host_origin_ = 0;
+  int64_t host_origin_ = 0;  // the host time at which emulated time 0 was due
   double speed_ = 1.0;
   int64_t day_start_us_ = 0;
 };

@@ -51,7 +51,7 @@ enum class WaitKind {
   kDelay,  // a fixed pause: only the deadline (or Ctrl-Break) ends it
   kKey,    // a blocking read: a key, Ctrl-Break or the deadline ends it
   kPoll,   // a keyboard poll that keeps finding nothing: as kKey, with a near deadline
-  kPace,   // real time catching up with the cost of work; not a wait of the program
+  kPace,   // real time: the host clock catching up with the program's; not a wait of the program
 };
 
 // Whether a wait of `kind` ends as soon as a key is waiting.
@@ -67,7 +67,8 @@ class Host {
   virtual ~Host() = default;
   // Blocks until emulated time reaches `deadline` (kForever: no deadline) or,
   // for kKey and kPoll, until a key is waiting; returns at once on Ctrl-Break
-  // or a stop request.
+  // or a stop request. In real time the deadline is reached when the host
+  // clock reaches its host time (Clock::HostTimeAt).
   virtual void Wait(Machine& m, int64_t deadline, WaitKind kind) = 0;
   // Never blocks: take in input, redraw when a frame is due.
   virtual void Poll(Machine& m, PollKind kind) = 0;

@@ -1,15 +1,15 @@
 #include "platform/runtime/session.h"
 
-#include <algorithm>
-
 #include "platform/runtime/crt.h"
 
 namespace pc89 {
 
 namespace {
 Session* g_current = nullptr;
-// Real time: work is slept off once it runs this far ahead of the clock.
-constexpr int64_t kPaceSlackUs = 4'000;
+// Real time: work is slept off once it runs this far (host microseconds)
+// ahead of the host clock: a few of the rat's steps, so that the pace wakes
+// the host some forty times a second rather than at every step.
+constexpr int64_t kPaceSlackUs = 25'000;
 }  // namespace
 
 Session& Current() { return *g_current; }
@@ -53,17 +53,12 @@ void Work(int64_t us) {
   Session& s = Current();
   Machine& m = s.machine;
   ++m.activity;
-  if (m.clock.IsVirtual()) {
-    m.clock.Advance(us);
+  m.clock.Advance(us);
+  // The pace wait ends when the host clock has reached the program's time.
+  if (m.clock.LeadUs() > kPaceSlackUs)
+    m.Wait(m.clock.Now(), WaitKind::kPace);
+  else
     m.Poll(PollKind::kWork);
-  } else {
-    const int64_t now = m.clock.Now();
-    s.work_until = std::max(s.work_until, now) + us;
-    if (s.work_until - now > kPaceSlackUs)
-      m.Wait(s.work_until, WaitKind::kPace);
-    else
-      m.Poll(PollKind::kWork);
-  }
   if (m.interrupted()) ActOnInterrupt(s);
 }
 

@@ -36,7 +36,6 @@ struct Session {
   uint64_t rng_inc = 1;
   std::optional<uint32_t> fixed_seed;  // the run's seed (see Randomize); none: the clock's
   uint32_t reseeds = 0;                // how often Randomize has run
-  int64_t work_until = 0;              // real time: where the cost of work has taken us
   bool breaking = false;               // writing "^C" on the way out
 };
 
@@ -53,7 +52,8 @@ void Touch();
 // Waits on the host until `deadline` (see Host::Wait), then CheckStop.
 void WaitHost(int64_t deadline, WaitKind kind);
 // Work that takes `us` microseconds of emulated time on a PC of the day;
-// ends with CheckStop.
+// ends with CheckStop. In real time, a lead over the host clock is slept off
+// once it passes a few steps' worth.
 void Work(int64_t us);
 
 // How a program ends: Halt, a run-time error, Ctrl-Break, a stop request.

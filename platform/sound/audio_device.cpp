@@ -3,20 +3,23 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <array>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/host/host_clock.h"
-#include "platform/sound/voice.h"
+#include "platform/sound/tone_player.h"
+#include "platform/sound/wav_recorder.h"
 
 namespace pc89 {
 
 namespace {
 
-constexpr int kWantRate = 48000;
+// The recording's rate, so that the device plays the recording's very samples.
+constexpr int kWantRate = WavRecorder::kRate;
 constexpr int kBufferSamples = 512;
 
 void NoLog(void*, int, SDL_LogPriority, const char*) {}
@@ -34,10 +37,14 @@ void* SilenceAlsa() {
   return lib;
 }
 
-struct Event {
-  int64_t host_us;
-  double hz;
-};
+// Opening a device takes tens of milliseconds, more with a sound server;
+// changes that come meanwhile wait for it, at most this many.
+constexpr size_t kMaxEarly = 4096;
+// Closing waits for this much silence after the last sound, so that what
+// the device still holds when it goes is silence...
+constexpr int64_t kTailUs = 20'000;
+// ... but never longer than this past the last change's time.
+constexpr int64_t kMostDrainUs = 250'000;
 
 class AudioDeviceOutput final : public SpeakerOutput {
  public:
@@ -64,26 +71,29 @@ class AudioDeviceOutput final : public SpeakerOutput {
   ~AudioDeviceOutput() override {
     opener_.join();
     if (device_) {
-      // Let a sounding tone ramp down rather than be cut off with a click.
-      if (last_hz_ > 0) Change(ToneChange{0, 0, 0});
-      for (int i = 0; i < 40 && (audible_.load() || Pending()); ++i) SDL_Delay(5);
+      // Everything given is played; a tone with no end given ramps down now.
+      if (last_hz_ > 0) {
+        std::lock_guard<std::mutex> lock(mu_);
+        player_->SilenceNow();
+      }
+      const int64_t give_up = std::max(HostMonotonicUs(), last_host_us_ + TonePlayer::kLatencyUs) + kMostDrainUs;
+      while (!Drained() && HostMonotonicUs() < give_up) SDL_Delay(2);
       SDL_CloseAudioDevice(device_);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (alsa_) dlclose(alsa_);
   }
 
-  void Change(const ToneChange& c) override {
-    last_hz_ = c.ActualHz();
+  void Change(const TimedTone& t) override {
+    last_hz_ = t.hz;
+    last_host_us_ = t.host_us;
     if (failed_.load(std::memory_order_relaxed)) return;
-    const Event e{HostMonotonicUs(), last_hz_};
     std::lock_guard<std::mutex> lock(mu_);
-    if (count_ == queue_.size()) {  // the device has stalled: the oldest change goes
-      head_ = (head_ + 1) % queue_.size();
-      --count_;
+    if (player_) {
+      player_->Add(t);
+    } else if (early_.size() < kMaxEarly) {
+      early_.push_back(t);
     }
-    queue_[(head_ + count_) % queue_.size()] = e;
-    ++count_;
   }
 
   std::string TakeNotice() override {
@@ -109,8 +119,13 @@ class AudioDeviceOutput final : public SpeakerOutput {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return Fail(why);
     }
-    voice_.emplace(have.freq);
-    rate_ = have.freq;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      player_.emplace(have.freq);
+      for (const TimedTone& t : early_) player_->Add(t);
+      early_.clear();
+      early_.shrink_to_fit();
+    }
     device_ = dev;
     SDL_PauseAudioDevice(dev, 0);
   }
@@ -119,62 +134,35 @@ class AudioDeviceOutput final : public SpeakerOutput {
     failed_.store(true);
     std::lock_guard<std::mutex> lock(mu_);
     notice_ = "no sound: " + (why.empty() ? std::string("no sound device") : why);
-    count_ = 0;
+    early_.clear();
   }
 
-  bool Pending() {
+  bool Drained() {
     std::lock_guard<std::mutex> lock(mu_);
-    return count_ > 0;
+    return player_->idle() && player_->silent_samples() * 1'000'000 >= kTailUs * player_->sample_rate();
   }
 
   static void Callback(void* self, Uint8* stream, int len) {
     static_cast<AudioDeviceOutput*>(self)->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
   }
 
-  // Runs on the audio thread. A change lands one buffer after the time it
-  // was made, so changes that came in while the last buffer was playing keep
-  // their spacing inside this one.
+  // Runs on the audio thread.
   void Fill(float* out, int n) {
     const int64_t now = HostMonotonicUs();
-    const int64_t lead = static_cast<int64_t>(n) * 1'000'000 / rate_;
-    std::array<std::pair<int, double>, 64> due;
-    size_t ndue = 0;
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      int last = 0;
-      while (count_ > 0 && ndue < due.size()) {
-        const Event& e = queue_[head_];
-        int64_t at = (e.host_us + lead - now) * rate_ / 1'000'000;
-        if (at >= n) break;
-        if (at < last) at = last;
-        last = static_cast<int>(at);
-        due[ndue++] = {last, e.hz};
-        head_ = (head_ + 1) % queue_.size();
-        --count_;
-      }
-    }
-    int pos = 0;
-    for (size_t i = 0; i < ndue; ++i) {
-      voice_->Render(out + pos, due[i].first - pos);
-      pos = due[i].first;
-      voice_->SetTone(due[i].second);
-    }
-    voice_->Render(out + pos, n - pos);
-    audible_.store(voice_->audible());
+    std::lock_guard<std::mutex> lock(mu_);
+    player_->Fill(out, n, now);
   }
 
   std::thread opener_;
   void* alsa_ = nullptr;
   SDL_AudioDeviceID device_ = 0;
-  int rate_ = kWantRate;
-  std::optional<SquareVoice> voice_;  // the audio thread's alone once the device runs
   std::atomic<bool> failed_{false};
-  std::atomic<bool> audible_{false};
-  double last_hz_ = 0;  // the program's thread's
+  double last_hz_ = 0;        // the program's thread's
+  int64_t last_host_us_ = 0;  // likewise
 
-  std::mutex mu_;  // guards what follows; held only to move a few events
-  std::array<Event, 1024> queue_{};
-  size_t head_ = 0, count_ = 0;
+  std::mutex mu_;  // guards what follows; held to hand over a change or render a buffer
+  std::optional<TonePlayer> player_;
+  std::vector<TimedTone> early_;  // changes that came before the device opened
   std::string notice_;
 };
 

@@ -1,8 +1,8 @@
 // The speaker through the host's sound device (SDL2 audio). The device is
 // opened once, on a thread of its own so that opening never holds up the
 // program or its first frame, and kept running: a 512-sample callback plays
-// the voice, and tone changes reach it through a small queue stamped with
-// the host's monotonic time, so their spacing is kept.
+// the tone changes, each at its own emulated time (tone_player.h). Closing
+// waits until what was given has been heard and the device holds silence.
 #pragma once
 #include <memory>
 

@@ -11,7 +11,7 @@ namespace {
 
 class SilentOutput final : public SpeakerOutput {
  public:
-  void Change(const ToneChange&) override {}
+  void Change(const TimedTone&) override {}
   std::string TakeNotice() override { return {}; }
 };
 
@@ -19,8 +19,8 @@ class SilentOutput final : public SpeakerOutput {
 // sounds never loads SDL2, and the first frame never waits for it.
 class DeviceAtFirstTone final : public SpeakerOutput {
  public:
-  void Change(const ToneChange& c) override {
-    if (!device_ && !failed_ && c.hz != 0) {
+  void Change(const TimedTone& t) override {
+    if (!device_ && !failed_ && t.hz > 0) {
       std::string error;
       if (auto make = reinterpret_cast<MakeAudioDeviceFn>(SdlModuleSymbol(kAudioDeviceSymbol, error)))
         device_.reset(make());
@@ -29,7 +29,7 @@ class DeviceAtFirstTone final : public SpeakerOutput {
         notice_ = "no sound: " + error;
       }
     }
-    if (device_) device_->Change(c);
+    if (device_) device_->Change(t);
   }
   std::string TakeNotice() override { return device_ ? device_->TakeNotice() : std::exchange(notice_, {}); }
 

@@ -5,15 +5,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine/speaker.h"
+#include "platform/sound/tone_player.h"
 
 namespace pc89 {
 
 class SpeakerOutput {
  public:
+  // Closing lets what was played be heard, and a tone still sounding ramp
+  // down, before the device goes.
   virtual ~SpeakerOutput() = default;
   // A tone change from the machine's speaker (called on the program's thread).
-  virtual void Change(const ToneChange& c) = 0;
+  virtual void Change(const TimedTone& t) = 0;
   // A notice for the user, once (empty when there is none): "no sound: ...".
   virtual std::string TakeNotice() = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/sound/speaker_outputs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -34,12 +35,21 @@ bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::
     recording_ = true;
   }
   if (options.device) device_ = MakeSpeakerOutput(false);
-  m.speaker.SetListener([this](const ToneChange& c) { Change(c); });
+  m.speaker.SetListener([this, &m](const ToneChange& c) { Change(m.clock, c); });
   return true;
 }
 
-void SpeakerOutputs::Change(const ToneChange& c) {
-  if (device_) device_->Change(c);
+TimedTone SpeakerOutputs::Timed(const Clock& clock, const ToneChange& c) {
+  TimedTone t;
+  const double speed = clock.speed();
+  t.play_us = speed == 1.0 ? c.time_us : std::llround(static_cast<double>(c.time_us) / speed);
+  t.host_us = clock.HostTimeAt(c.time_us);
+  t.hz = c.ActualHz();
+  return t;
+}
+
+void SpeakerOutputs::Change(const Clock& clock, const ToneChange& c) {
+  if (device_) device_->Change(Timed(clock, c));
   if (log_.is_open()) {
     char line[48];
     const int n = std::snprintf(line, sizeof line, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
@@ -49,6 +59,9 @@ void SpeakerOutputs::Change(const ToneChange& c) {
 }
 
 bool SpeakerOutputs::Close(Machine& m, std::string& error) {
+  // A tone that sounds as the program ends stops there, ramped down, on
+  // the device only: the log and the recording end with the program.
+  if (device_ && m.speaker.sounding()) device_->Change(Timed(m.clock, ToneChange{m.clock.Now(), 0, 0}));
   Abandon(m);
   bool ok = true;
   if (log_.is_open() && !log_.Commit()) {

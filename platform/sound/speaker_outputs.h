@@ -14,6 +14,7 @@
 
 namespace pc89 {
 
+class Clock;
 class Machine;
 
 struct SpeakerOutputOptions {
@@ -35,20 +36,21 @@ class SpeakerOutputs {
   // Opens the files and listens to the machine's speaker; false, with a
   // message naming the file, when one cannot be written (then none is left).
   bool Open(Machine& m, const SpeakerOutputOptions& options, std::string& error);
-  // The program has ended: stops listening, lets the device fall silent and
-  // closes it, and completes both files, whatever became of the other. False,
-  // with a message naming the file (a line for each), when one could not be
-  // written.
+  // The program has ended: stops listening, lets the device play what it
+  // was given and ramp down a tone still sounding, closes it, and completes
+  // both files, whatever became of the other. False, with a message naming
+  // the file (a line for each), when one could not be written.
   bool Close(Machine& m, std::string& error);
-  // The run failed: stops listening and closes the device; the files are
-  // left as they are.
+  // The run failed: stops listening and closes the device (a tone still
+  // sounding ramps down at once); the files are left as they are.
   void Abandon(Machine& m);
   // The sound device's notice, once ("no sound: ..."); after Close, also
   // the recording's cut at 4 GiB. Empty when there is none.
   std::string TakeNotice();
 
  private:
-  void Change(const ToneChange& c);
+  static TimedTone Timed(const Clock& clock, const ToneChange& c);
+  void Change(const Clock& clock, const ToneChange& c);
 
   std::unique_ptr<SpeakerOutput> device_;
   bool recording_ = false;

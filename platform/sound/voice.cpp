@@ -6,8 +6,6 @@ namespace pc89 {
 
 namespace {
 
-constexpr double kRampSeconds = 0.0015;
-
 // PolyBLEP residual: the difference between an ideal band-limited step and
 // the naive one, spread over the sample either side of the edge. `t` is the
 // phase distance from the edge (0..1), `dt` the phase advance per sample.

@@ -14,12 +14,14 @@ class SquareVoice {
   // Tones at or above this are beyond hearing (and beyond what the edge
   // smoothing can shape below the Nyquist limit): they are silence.
   static constexpr double kHighestHz = 16000.0;
+  // Starting from and falling to silence take this long.
+  static constexpr double kRampSeconds = 0.0015;
 
   explicit SquareVoice(int sample_rate);
 
   // The tone from now on; 0 is silence. The wave keeps its phase across
   // changes of frequency; starting from and falling to silence ramps the
-  // level over about 1.5 ms, so neither clicks.
+  // level over kRampSeconds, so neither clicks.
   void SetTone(double hz);
   double tone() const { return hz_; }
   // True while anything but silence comes out (a tone, or a ramp down).

@@ -15,6 +15,7 @@
     program: programName,
     exitCode: null,
     tones: [],
+    scheduled: [],
     error: null,
     frames: 0,
     nativeWidth: 0,
@@ -226,12 +227,15 @@
     }
   }
 
-  // ---- the speaker: a square wave at the PC's frequency, each start and
-  // stop ramped over 1.5 ms so that it does not click.
+  // ---- the speaker: a square wave at the PC's frequency. Each change sounds
+  // at its own time: the module says when it is due on the host's clock, and
+  // it is scheduled on the audio clock at that time plus a fixed latency, so
+  // that a tone lasts as long as the program made it, whenever the page got
+  // it. Starting from and falling to silence ramp over 1.5 ms: neither clicks.
   let soundOn = params.get('mute') !== '1';
   let audio = null;
-  let tone = { hz: 0, actual: 0 };
-  const kVolume = 0.12, kRamp = 0.0015;
+  let tone = { hz: 0, actual: 0 };  // the latest change
+  const kVolume = 0.12, kRamp = 0.0015, kLatency = 0.03, kTolerance = 0.003;
 
   function startAudio() {
     if (audio) {
@@ -248,24 +252,78 @@
       gain.gain.value = 0;
       osc.connect(gain).connect(ctx.destination);
       osc.start();
-      audio = { ctx, osc, gain, sounding: false };
+      // offset: audio-clock seconds minus host seconds; latency: how much
+      // later changes sound; level: where the scheduled gain ends;
+      // silentFrom: when the last silence begins.
+      audio = { ctx, osc, gain, offset: null, latency: kLatency, level: 0, silentFrom: 0 };
       ctx.onstatechange = () => { pc89.audio = ctx.state; };
       pc89.audio = ctx.state;
-      applyTone();
+      if (soundOn && tone.hz > 0) toneAt(ctx.currentTime, tone.actual, kVolume);
     } catch (e) {
       console.warn('no sound:', e);
     }
   }
 
-  function applyTone() {
+  // The audio clock's time of host time `ms` (performance.now()), plus the
+  // latency beyond the context's own. The relation is kept steady, so that
+  // tones keep their lengths, and is brought up to date only where a tone
+  // starts after silence (by at most half that silence when it moves
+  // earlier). A change whose time has passed sounds at once, and what follows
+  // keeps its spacing.
+  function audioTimeAt(ms, afterSilence) {
+    const ctx = audio.ctx;
+    const stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+    const heard = stamp && stamp.performanceTime > 0 ? stamp.contextTime : ctx.currentTime;
+    const now = heard - (stamp && stamp.performanceTime > 0 ? stamp.performanceTime : performance.now()) / 1000;
+    if (audio.offset === null) {
+      audio.offset = now;
+      audio.latency = kLatency + Math.max(0, ctx.currentTime - heard);
+    }
+    let at = ms / 1000 + audio.offset + audio.latency;
+    if (afterSilence && Math.abs(now - audio.offset) > kTolerance) {
+      const gap = at - audio.silentFrom;
+      const moved = Math.max(at + now - audio.offset, audio.silentFrom + Math.max(gap / 2, Math.min(gap, kRamp)));
+      audio.offset += moved - at;
+      at = moved;
+    }
+    if (at < ctx.currentTime) {
+      // Late: from now on with some room, so that the next change is not.
+      const moved = ctx.currentTime + kRamp;
+      audio.offset += moved - at;
+      at = moved;
+    }
+    return at;
+  }
+
+  // From audio-clock time `at` on: `hz` at gain `level`, ramped from the last.
+  function toneAt(at, hz, level) {
+    const g = audio.gain.gain;
+    if (hz > 0) audio.osc.frequency.setValueAtTime(hz, at);
+    if (level === audio.level) return;
+    g.setValueAtTime(audio.level, at);
+    g.linearRampToValueAtTime(level, at + kRamp);
+    if (level === 0) audio.silentFrom = at;
+    audio.level = level;
+  }
+
+  function scheduleTone(dueMs) {
+    if (!audio || !soundOn) return;
+    const level = tone.hz > 0 ? kVolume : 0;
+    const at = audioTimeAt(dueMs, level > 0 && audio.level === 0);
+    pc89.scheduled.push([at, tone.hz]);
+    toneAt(at, tone.actual, level);
+  }
+
+  // Whatever sounds or waits to sound ramps down now.
+  function silenceNow() {
     if (!audio) return;
     const t = audio.ctx.currentTime;
     const g = audio.gain.gain;
-    const on = soundOn && tone.hz > 0;
     g.cancelScheduledValues(t);
     g.setValueAtTime(g.value, t);
-    if (on) audio.osc.frequency.setValueAtTime(tone.actual, t);
-    g.linearRampToValueAtTime(on ? kVolume : 0, t + kRamp);
+    g.linearRampToValueAtTime(0, t + kRamp);
+    audio.level = 0;
+    audio.silentFrom = t;
   }
 
   function setSound(on) {
@@ -273,7 +331,8 @@
     const b = $('sound');
     b.textContent = on ? 'Sound: on' : 'Sound: off';
     b.setAttribute('aria-pressed', String(on));
-    applyTone();
+    if (!on) silenceNow();
+    else if (audio && tone.hz > 0) toneAt(audio.ctx.currentTime, tone.actual, kVolume);
   }
 
   const yieldChannel = new MessageChannel();
@@ -289,6 +348,7 @@
       printErr: (text) => { console.error(text); showError(text); },
       onAbort: (what) => {
         running = false;
+        silenceNow();
         $('break').disabled = true;
         fail('the program failed: ' + what);
         $('again').hidden = false;
@@ -311,10 +371,10 @@
         }
         return -1;
       },
-      pc89Tone(ms, hz, actual) {
+      pc89Tone(ms, hz, actual, dueInMs) {
         pc89.tones.push([ms, hz]);
         tone = { hz, actual };
-        applyTone();
+        scheduleTone(performance.now() + dueInMs);
       },
       pc89Sleep(ms, onKey, wakeUp) {
         let done = false;
@@ -356,6 +416,7 @@
     pc89.exitCode = null;
     pc89.error = null;
     pc89.tones = [];
+    pc89.scheduled = [];
     keys.length = 0;
     breakPending = false;
     recording = '';

@@ -147,6 +147,33 @@ inEachBrowser((engine, open) => {
     await tab.close();
   });
 
+  test('fly: each tone is scheduled at its own time, and Ctrl-Break ends it ramped down', async () => {
+    const tab = await open('?program=fly&speed=10');
+    await tab.waitFor(() => window.pc89.frames > 0);
+    await tab.click('#screen');  // sound starts with the first click or key
+    await tab.waitFor(() => window.pc89.scheduled.length >= 6 || window.pc89.audio === 'suspended');
+    await tab.click('#break');
+    await tab.waitFor(() => window.pc89.exitCode !== null);
+    assert.equal(await tab.evaluate(() => window.pc89.exitCode), 255);
+    const { tones, scheduled, audio } = await tab.evaluate(() => {
+      const { tones, scheduled, audio } = window.pc89;
+      return { tones, scheduled, audio };
+    });
+    // Without a sound server Firefox keeps its audio context suspended: its clock stands still.
+    if (audio === 'running') {
+      // The page schedules the latest changes, since the sound started; the last silences the tone.
+      const heard = tones.slice(tones.length - scheduled.length);
+      assert.deepEqual(scheduled.map(([, hz]) => hz), heard.map(([, hz]) => hz));
+      assert.equal(scheduled.at(-1)[1], 0);
+      // Each at its emulated time (whole milliseconds, ten times as fast), wherever the page got it.
+      for (let i = 2; i < scheduled.length; i++) {
+        const want = (heard[i][0] - heard[i - 1][0]) / 10 / 1000, got = scheduled[i][0] - scheduled[i - 1][0];
+        assert.ok(Math.abs(got - want) < 0.0005, `change ${i}: ${got} s after the one before, not ${want} s`);
+      }
+    }
+    await tab.close();
+  });
+
   test('turtle_demos: a malformed number ends the program with run-time error 106', async () => {
     const tab = await polygonScreen();
     await tab.type('12x\n');

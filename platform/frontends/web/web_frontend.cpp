@@ -19,7 +19,9 @@ EM_JS(void, pc89_js_frame, (const uint8_t* rgba, int width, int height),
       { Module.pc89Frame(rgba, width, height); });
 // -1: nothing; 0x10000: Ctrl-Break; else character | scan << 8.
 EM_JS(int, pc89_js_take_key, (), { return Module.pc89TakeKey(); });
-EM_JS(void, pc89_js_tone, (double ms, int hz, double actual_hz), { Module.pc89Tone(ms, hz, actual_hz); });
+// A tone change of emulated time `ms`, due `due_in_ms` from now on the host's clock.
+EM_JS(void, pc89_js_tone, (double ms, int hz, double actual_hz, double due_in_ms),
+      { Module.pc89Tone(ms, hz, actual_hz, due_in_ms); });
 // Sleeps for `ms` or until the page wakes it: on Ctrl-Break always, on a key
 // when `wake_on_key`. The only place where the program's stack is unwound.
 EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key),
@@ -54,8 +56,9 @@ class WebFrontend final : public Frontend {
   bool Start(Machine& m, std::string&) override {
     m.clock.FollowHost(HostMonotonicUs, options_.speed);
     m.clock.SetStartOfDay(HostMicrosSinceMidnight());
-    m.speaker.SetListener([](const ToneChange& c) {
-      pc89_js_tone(static_cast<double>(c.time_us / 1000), static_cast<int>(c.hz), c.ActualHz());
+    m.speaker.SetListener([&m](const ToneChange& c) {
+      const double due_in_ms = static_cast<double>(m.clock.HostTimeAt(c.time_us) - HostMonotonicUs()) / 1000.0;
+      pc89_js_tone(static_cast<double>(c.time_us / 1000), static_cast<int>(c.hz), c.ActualHz(), due_in_ms);
     });
     last_yield_us_ = HostMonotonicUs();
     watch_.Start(last_yield_us_);

@@ -17,10 +17,15 @@
 #include "turtle/fly.h"
 #include "turtle/rat_maze.h"
 #include "platform/runtime/crt.h"
+#include "tests/platform/sound/wav_file.h"
 #include "tests/support/headless_run.h"
 
 namespace pc89 {
 namespace {
+
+using testing::Get32;
+using testing::ReadWav;
+using testing::Wav;
 
 // A tiny program of tones, a pause, the bell and silence.
 void Tones() {
@@ -32,31 +37,6 @@ void Tones() {
   Delay(100);
   WriteChar(7);  // the bell: 100 ms
   Delay(100);
-}
-
-struct Wav {
-  int rate = 0, channels = 0, bits = 0;
-  std::vector<int16_t> samples;
-};
-
-uint32_t Get32(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + static_cast<size_t>(i)]);
-  return v;
-}
-
-Wav ReadWav(const std::string& bytes) {
-  Wav w;
-  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 8, "WAVEfmt ") != 0) return w;
-  w.channels = static_cast<int>(Get32(bytes, 22) & 0xFFFF);
-  w.rate = static_cast<int>(Get32(bytes, 24));
-  w.bits = static_cast<int>(Get32(bytes, 34) & 0xFFFF);
-  const uint32_t n = Get32(bytes, 40) / 2;
-  if (bytes.size() < 44 + static_cast<size_t>(n) * 2) return w;
-  for (uint32_t i = 0; i < n; ++i)
-    w.samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 2 * i]) |
-                                             static_cast<uint8_t>(bytes[45 + 2 * i]) << 8));
-  return w;
 }
 
 // The frequency between t0 and t1 (seconds), from the first to the last
