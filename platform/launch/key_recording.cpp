@@ -27,9 +27,9 @@ bool KeyRecording::Open(const std::string& path, std::string& error) {
 void KeyRecording::Write(const std::string& text) { file_.Write(text); }
 #endif
 
-void KeyRecording::Begin(uint32_t seed, Keyboard& keyboard) {
+void KeyRecording::Begin(uint32_t seed, int64_t time_of_day_us, Keyboard& keyboard) {
   keyboard_ = &keyboard;
-  Write(TimedScriptStart(seed));
+  Write(TimedScriptStart(seed, time_of_day_us));
   keyboard.SetListener([this](const KeyEvent& e) {
     Write(TimedScriptEntry(e, e.time - last_));
     last_ = e.time;

@@ -23,8 +23,9 @@ class KeyRecording {
   // Before the run: the file is there, empty; false, with a message, when
   // it cannot be written.
   bool Open(const std::string& path, std::string& error);
-  // The run starts with `seed`: from now on every key that goes in is written.
-  void Begin(uint32_t seed, Keyboard& keyboard);
+  // The run starts with `seed`, its clock at `time_of_day_us` since
+  // midnight: from now on every key that goes in is written.
+  void Begin(uint32_t seed, int64_t time_of_day_us, Keyboard& keyboard);
   // The program has ended: keys typed after it are not the session's.
   // False, with the message, when a write failed.
   bool Close(std::string& error);

@@ -49,7 +49,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // else the key script's, else the clock's as the run starts.
   const std::optional<uint32_t> given = options.seed ? options.seed : frontend->ScriptSeed();
   session->fixed_seed = given ? *given : ClockSeed(m.clock);
-  if (!options.record_keys.empty()) recording.Begin(*session->fixed_seed, m.keyboard);
+  if (!options.record_keys.empty()) recording.Begin(*session->fixed_seed, m.clock.start_of_day(), m.keyboard);
   SetCurrent(session.get());
   int code = 0;
   try {

@@ -43,6 +43,7 @@ class Clock {
 
   // Time of day at start, in microseconds since midnight (BIOS tick count).
   void SetStartOfDay(int64_t us_since_midnight) { day_start_us_ = us_since_midnight; }
+  int64_t start_of_day() const { return day_start_us_; }
   // BIOS timer ticks since midnight, 1193182/65536 Hz, wrapping after 24 hours.
   uint32_t Ticks() const;
 

@@ -52,7 +52,7 @@ shows square "OPCION:" && {
   sleep 1  # the square drawn
   T send-keys -t square C-c
   ended square 255
-  head -c 40 "$tmp/square.keys" | grep -qE '^<seed [0-9]+><timed>' || failed "square: no seed at the start: $(head -c 60 "$tmp/square.keys")"
+  head -c 80 "$tmp/square.keys" | grep -qE '^<seed [0-9]+><time-of-day [0-9:.]+><timed>' || failed "square: no seed at the start: $(head -c 60 "$tmp/square.keys")"
   replay square 255 --screen-png "$tmp/square.png" turtle_demos
   [[ $("$probe" "$tmp/square.png" 199,149 99,149 99,49 199,49 150,100) == "6 6 6 6 1" ]] ||
     failed "square: the corners are not brown on blue: $("$probe" "$tmp/square.png" 199,149 99,149 99,49 199,49 150,100)"

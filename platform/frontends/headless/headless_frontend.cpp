@@ -83,6 +83,8 @@ class HeadlessFrontend final : public Frontend {
       if (item.kind != ScriptItem::kSnap) continue;
       if (error = CheckOutputPath(snap_dir_ + item.name + ".txt"); !error.empty()) return false;
     }
+    // A recorded session's BIOS clock starts where the session's did.
+    if (header_.time_of_day_us) m.clock.SetStartOfDay(*header_.time_of_day_us);
     if (header_.timed) m.keyboard.SetSource([this](KeyEvent& e) { return NextTimed(e); });
     return speaker_.Open(m, {.wav = options_.wav, .log = options_.sound_log}, error);
   }

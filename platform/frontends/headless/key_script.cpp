@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/charset/cp437.h"
 #include "platform/machine/keymap.h"
@@ -99,6 +100,26 @@ std::optional<std::string_view> Argument(std::string_view lower, std::string_vie
   return inside.substr(name.size() + 1);
 }
 
+// HH:MM:SS with an optional fraction of a second, in microseconds since midnight.
+bool ParseTimeOfDay(std::string_view s, int64_t& us) {
+  if (s.size() < 8 || s[2] != ':' || s[5] != ':') return false;
+  uint64_t h = 0, m = 0;
+  int64_t secs = 0;
+  if (!ParseWhole(s.substr(0, 2), 23, h) || !ParseWhole(s.substr(3, 2), 59, m) || s[6] == '.' ||
+      !ParseSeconds(s.substr(6), secs) || secs >= 60'000'000)
+    return false;
+  us = static_cast<int64_t>(h * 3600 + m * 60) * 1'000'000 + secs;
+  return true;
+}
+
+std::string TimeOfDay(int64_t us) {
+  char text[24];
+  const int64_t s = us / 1'000'000;
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d.%06d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
+                static_cast<int>(s % 60), static_cast<int>(us % 1'000'000));
+  return text;
+}
+
 std::string Seconds(int64_t us) {
   std::string s = std::to_string(us / 1'000'000);
   if (const int64_t micros = us % 1'000'000) {
@@ -164,21 +185,30 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
                 " opens a key name that is never closed (write <lt> for a literal '<')";
         return false;
       }
-      const std::string lower = Lower(text_.substr(pos_ + 1, std::min<size_t>(close - pos_ - 1, 16)));
-      if (auto seed = Argument(lower, text_.substr(pos_ + 1, close - pos_ - 1), "seed"); seed || lower == "timed") {
+      const std::string_view inside = text_.substr(pos_ + 1, close - pos_ - 1);
+      const std::string lower = Lower(inside.substr(0, 16));
+      const auto seed = Argument(lower, inside, "seed");
+      const auto day = Argument(lower, inside, "time-of-day");
+      if (seed || day || lower == "timed") {
         // The header: what the whole run takes, so it comes before any key.
-        const std::string what = seed ? "<seed N>" : "<timed>";
-        if (begun_ || (seed ? header_.seed.has_value() : header_.timed)) {
+        const std::string what = seed ? "<seed N>" : day ? "<time-of-day HH:MM:SS>" : "<timed>";
+        if (begun_ || (seed ? header_.seed.has_value() : day ? header_.time_of_day_us.has_value() : header_.timed)) {
           error = "key script: " + what + " at position " + std::to_string(pos_ + 1) +
                   (begun_ ? " comes after a key; it belongs at the start" : " is given twice");
           return false;
         }
+        if (const size_t bad = InvalidUtf8(inside)) return error = InvalidUtf8At(pos_ + 1 + bad), false;
         if (seed) {
           uint64_t n = 0;
-          if (const size_t bad = InvalidUtf8(*seed)) return error = InvalidUtf8At(pos_ + 6 + bad), false;
           if (!ParseWhole(*seed, 0xFFFFFFFFull, n))
             return error = "key script: <seed " + Quote(*seed) + "> needs a whole number from 0 to 4294967295", false;
           header_.seed = static_cast<uint32_t>(n);
+        } else if (day) {
+          int64_t us = 0;
+          if (!ParseTimeOfDay(*day, us))
+            return error = "key script: <time-of-day " + Quote(*day) + "> needs a time from 00:00:00 to 23:59:59.999999",
+                   false;
+          header_.time_of_day_us = us;
         } else {
           header_.timed = true;
         }
@@ -232,7 +262,9 @@ std::string ScriptKey(Key k) {
   return "<key " + std::to_string(k.ch) + " " + std::to_string(k.scan) + ">";
 }
 
-std::string TimedScriptStart(uint32_t seed) { return "<seed " + std::to_string(seed) + "><timed>"; }
+std::string TimedScriptStart(uint32_t seed, int64_t time_of_day_us) {
+  return "<seed " + std::to_string(seed) + "><time-of-day " + TimeOfDay(time_of_day_us) + "><timed>";
+}
 
 std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us) {
   std::string entry = since_us > 0 ? "\n<wait " + Seconds(since_us) + ">" : "";

@@ -3,8 +3,9 @@
 // <Alt-X>, <Ctrl-Break>, <lt> ... name keys, and <key C S> is the key whose
 // BIOS codes are character C and scan code S; <wait S> lets S seconds of
 // emulated time pass before the next key; <snap NAME> writes NAME.txt,
-// NAME.attrs and NAME.png at the next wait. At its start, <seed N> gives the
-// run's seed as --seed does, and <timed> makes the script a timeline: each
+// NAME.attrs, NAME.cursor and NAME.png at the next wait. At its start,
+// <seed N> gives the run's seed as --seed does, <time-of-day HH:MM:SS.ffffff>
+// the time the BIOS clock starts from, and <timed> makes the script a timeline: each
 // key goes in at its own time from the start of the run, and line breaks are
 // only layout (docs/platform.md says exactly how).
 #pragma once
@@ -27,8 +28,9 @@ struct ScriptItem {
 
 // What a script says of the whole run, before its first key.
 struct ScriptHeader {
-  std::optional<uint32_t> seed;  // <seed N>
-  bool timed = false;            // <timed>
+  std::optional<uint32_t> seed;            // <seed N>
+  std::optional<int64_t> time_of_day_us;  // <time-of-day HH:MM:SS.ffffff>: the clock's start
+  bool timed = false;                      // <timed>
 };
 
 // Reads a script an item at a time, so that a long script costs its text
@@ -57,9 +59,9 @@ bool CheckKeyScript(std::string_view text, ScriptHeader& header, std::string& er
 bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& out, std::string& error);
 
 // Writing a timed script, as the recorder does: its start, with the run's
-// seed; then each key or Ctrl-Break `since_us` after the one before it. A
-// script cut after any entry is whole.
-std::string TimedScriptStart(uint32_t seed);
+// seed and the time of day it started at; then each key or Ctrl-Break
+// `since_us` after the one before it. A script cut after any entry is whole.
+std::string TimedScriptStart(uint32_t seed, int64_t time_of_day_us);
 std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us);
 // How a script writes key `k`, so that it reads back as `k`.
 std::string ScriptKey(Key k);

@@ -82,8 +82,22 @@ TEST(RecordReplay, HandWrittenSessionsPlayBackTheSame) {
       {"fly", "<wait 2.5>x<wait 1.25>y<wait 0.01>z<wait 30>q", std::nullopt},
       {"turtle_demos", "3<Enter><wait 7.3>k<Enter>2<Enter><wait 3><Ctrl-Break>", 9},
       {"marquee", "<wait 11>a<wait 0.3>b<wait 20><Esc>", std::nullopt},
+      // The BIOS clock's ticks, dumped: the session's time of day goes with it.
+      {"memory_viewer", "<time-of-day 13:30:00.25>0040<Enter>006C<Enter><wait 2>q", std::nullopt},
   };
   for (const Session& s : sessions) ExpectReplaySame(s);
+}
+
+TEST(RecordReplay, TheBiosClockStartsAtTheSessionsTimeOfDay) {
+  HeadlessRunOptions o;
+  o.keys = "<time-of-day 13:30:00.25>0040<Enter>006C<Enter>";
+  o.record = true;
+  const HeadlessResult r = RunHeadless(FindProgram("memory_viewer")->main, o);
+  EXPECT_NE(r.recording.find("<time-of-day 13:30:00.250000>"), std::string::npos) << r.recording.substr(0, 80);
+  // 13 h 30 min 0.25 s of 1193182/65536 ticks a second: 884,841 = 0D8069, low byte first.
+  bool shown = false;
+  for (const std::string& row : r.rows) shown = shown || row.find("69 80 0D 00") != std::string::npos;
+  EXPECT_TRUE(shown) << "the tick count 0D8069 is not in the dump";
 }
 
 TEST(RecordReplay, RandomSessionsOfEveryProgramPlayBackTheSame) {

@@ -49,6 +49,9 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
       {"a\xe2\x82", "invalid UTF-8 at byte 2"},         {"<F\xed\xa0\x80>", "invalid UTF-8 at byte 3"},
       {"<seed x>", "whole number"},   {"<seed 4294967296>", "whole number"},
       {"a<seed 1>", "belongs at the start"}, {"<timed><timed>", "given twice"},
+      {"<time-of-day 24:00:00>", "a time from"}, {"<time-of-day 12:60:00>", "a time from"},
+      {"<time-of-day 12:00:60>", "a time from"}, {"<time-of-day noon>", "a time from"},
+      {"x<time-of-day 12:00:00>", "belongs at the start"},
       {"<key 1>", "character code and a scan code"}, {"<key 256 1>", "character code"},
   };
   for (const auto& c : cases) {
@@ -77,13 +80,14 @@ TEST(KeyScript, ARefusalQuotesLittleOfWhatItRefuses) {
 }
 
 TEST(KeyScript, ATimedScriptHasItsSeedFirstAndItsLinesAreLayout) {
-  KeyScriptReader reader("<seed 42><timed>\na\n<wait 0.000731>b<wait 0.0000015><Enter>\r\n");
+  KeyScriptReader reader("<seed 42><time-of-day 13:23:27.120431><timed>\na\n<wait 0.000731>b<wait 0.0000015><Enter>\r\n");
   ScriptItem item;
   std::string error;
   std::vector<ScriptItem> items;
   while (reader.Next(item, error)) items.push_back(item);
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(reader.header().seed, 42u);
+  EXPECT_EQ(reader.header().time_of_day_us, 48207'120431);
   EXPECT_TRUE(reader.header().timed);
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0].key.ch, 'a');
@@ -116,7 +120,8 @@ TEST(KeyScript, EveryKeyIsWrittenSoThatItReadsBack) {
   EXPECT_EQ(ScriptKey(KeyForChar(' ')), "<Space>");
   EXPECT_EQ(ScriptKey(Key{0, 152}), "<Alt-Up>");
   EXPECT_EQ(ScriptKey(Key{'5', 76}), "<key 53 76>");
-  EXPECT_EQ(TimedScriptStart(7), "<seed 7><timed>");
+  EXPECT_EQ(TimedScriptStart(7, 0), "<seed 7><time-of-day 00:00:00.000000><timed>");
+  EXPECT_EQ(TimedScriptStart(7, 48207'120431), "<seed 7><time-of-day 13:23:27.120431><timed>");
   EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kKey, KeyForChar('x'), 0}, 1'500'000), "\n<wait 1.5>x");
   EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kKey, KeyForChar('x'), 0}, 731), "\n<wait 0.000731>x");
   EXPECT_EQ(TimedScriptEntry(KeyEvent{KeyEvent::kBreak, {}, 0}, 0), "<Ctrl-Break>");
