@@ -2,13 +2,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
+#include "platform/frontends/window/dirty_region.h"
+#include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
+#include "platform/frontends/window/stop_signals.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
@@ -23,8 +28,8 @@ void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
 // At most a frame of the 60 Hz display the CGA drove.
 constexpr int64_t kFrameUs = 1'000'000 / 60;
-// Input and frames are looked at no more often than this while the program works.
-constexpr int64_t kServiceUs = 4'000;
+// How late a frame or a blink may come to share the next wake-up.
+constexpr int64_t kLateUs = 4'000;
 
 bool IsModifier(SDL_Keycode k) {
   switch (k) {
@@ -39,19 +44,83 @@ bool IsModifier(SDL_Keycode k) {
 class WindowFrontend final : public Frontend {
  public:
   explicit WindowFrontend(const LiveOptions& options)
-      : options_(options), name_(options.title.empty() ? "pc89" : options.title) {}
+      : options_(options), name_(options.title.empty() ? "pc89" : options.title), title_(name_ + " - pc89") {}
 
   ~WindowFrontend() override { Shut(); }
 
+  // Each entry point of the module catches what its code throws: nothing
+  // may leave the module, whose C++ run time is its own.
   bool Start(Machine& m, std::string& error) override {
+    try {
+      return Open(m, error);
+    } catch (const std::exception& e) {
+      error = std::string("the window failed: ") + e.what();
+    }
+    Shut();
+    return false;
+  }
+
+  int Finish(Machine& m, int exit_code) override {
+    int status = exit_status::kPlatformFault;
+    Guard(m, [&] { status = End(m, exit_code); });
+    Shut();
+    return status;
+  }
+
+  void Abort(Machine& m) override {
+    Guard(m, [&] { speaker_.Abandon(m); });
+    Shut();
+  }
+
+  void Poll(Machine& m, PollKind) override {
+    const int64_t now = HostMonotonicUs();
+    if (now < next_service_us_) return;
+    // A program at work sleeps often for its pace, but a program that never
+    // sleeps still has its input read and its frames drawn, once a frame.
+    Guard(m, [&] { Service(m, now, true); });
+  }
+
+ protected:
+  void TakeInput(Machine& m, WaitKind, bool) override {
+    Guard(m, [&] { Service(m, HostMonotonicUs(), false); });
+  }
+
+  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
+    Guard(m, [&] { SleepUntil(m, m.clock.HostTimeAt(deadline)); });
+    return true;
+  }
+
+ private:
+  template <typename F>
+  void Guard(Machine& m, F&& f) noexcept {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      Fault(m, e.what());
+    } catch (...) {
+      Fault(m, "an unknown error");
+    }
+  }
+
+  void Fault(Machine& m, const char* what) noexcept {
+    if (!m.stop) std::fprintf(stderr, "pc89: the window failed: %s\n", what);
+    m.RequestStop(StopRequest::HostFault());
+  }
+
+  bool Open(Machine& m, std::string& error) {
     SDL_LogSetOutputFunction(NoLog, nullptr);
     SDL_SetHint(SDL_HINT_APP_NAME, "pc89");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM would be a closed window (255); they are ours.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!stop_signals::Catch(error)) return false;
+    signals_ = true;
     if (!InitVideo(error)) return false;
     // X11 has a window surface of its own, sent with shared memory; SDL would
     // otherwise put it in an OpenGL texture, many megabytes more for nothing.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!screen_.Open(name_ + " - pc89", error)) return false;
+    if (!screen_.Open(title_, error)) return false;
+    wait_.Attach(screen_.window(), stop_signals::Fd());
     // The sound device itself loads at the first tone, so it never holds up the first frame.
     if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
     SDL_StartTextInput();
@@ -64,44 +133,30 @@ class WindowFrontend final : public Frontend {
     return true;
   }
 
-  int Finish(Machine& m, int exit_code) override {
+  int End(Machine& m, int exit_code) {
     std::string error;
     const bool ok = speaker_.Close(m, error);
     if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    if (!closed_) {
+    if (!closed_ && !m.stop) {
       // The last screen first, so that the title never announces the end
       // over a frame still held back by the frame rate.
       Draw(m, HostMonotonicUs());
       screen_.SetTitle(name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close");
       WaitForLastKey(m);
     }
-    Shut();
+    if (lost_) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "pc89: lost the display %s (its X server closed the connection); the window's run ended there\n",
+                   display && *display ? display : "");
+    }
+    // A signal or a lost display while the last screen stood ends it as it
+    // would have ended the program.
+    if (m.stop && (m.stop->cause == StopRequest::Cause::kFatalSignal ||
+                   m.stop->cause == StopRequest::Cause::kDisplayLost))
+      exit_code = m.stop->status;
     return exit_status::AfterOutputs(exit_code, ok);
   }
 
-  void Abort(Machine& m) override {
-    speaker_.Abandon(m);
-    Shut();
-  }
-
-  void Poll(Machine& m, PollKind) override {
-    const int64_t now = HostMonotonicUs();
-    if (now < next_service_us_) return;
-    Service(m, now);
-  }
-
- protected:
-  void TakeInput(Machine& m, WaitKind, bool) override {
-    serviced_us_ = HostMonotonicUs();
-    Service(m, serviced_us_);
-  }
-
-  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
-    SleepUntil(m, serviced_us_, std::min(NextWake(m, serviced_us_), m.clock.HostTimeAt(deadline)));
-    return true;
-  }
-
- private:
   // SDL's video on the desktop the environment names. SDL would otherwise
   // fall back to a window nobody sees; SDL_VIDEODRIVER still has its say.
   bool InitVideo(std::string& error) {
@@ -126,25 +181,38 @@ class WindowFrontend final : public Frontend {
     return false;
   }
 
-  // Blocks in SDL until an event or `wake` (host time); takes the event in.
-  void SleepUntil(Machine& m, int64_t now, int64_t wake) {
-    int timeout = -1;
-    if (wake != kForever) timeout = static_cast<int>(std::clamp<int64_t>((wake - now + 999) / 1000, 0, 1'000'000));
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) Handle(m, e);
+  // Blocks until input, a signal, host time `until`, or the window's own
+  // next deadline: a frame held back, a blink.
+  void SleepUntil(Machine& m, int64_t until) {
+    const int64_t now = HostMonotonicUs();
+    const int64_t own = NextWake(m, now);
+    // What falls shortly before the end of the wait is done at its end: one
+    // wake-up instead of two, for a picture a few milliseconds late.
+    const int64_t wake = own < until && until - own > kLateUs ? own : until;
+    wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
   }
 
-  void Service(Machine& m, int64_t now) {
-    next_service_us_ = now + kServiceUs;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(m, e);
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
-    if (watch_.Changed(m, now)) {
-      if (now - last_draw_us_ >= kFrameUs) Draw(m, now);
-    } else if (need_present_) {
-      screen_.Present();
-      need_present_ = false;
+  // Takes in signals and events, and draws what is due. `look`: ask the
+  // display for events even when no wait has found any.
+  void Service(Machine& m, int64_t now, bool look) {
+    next_service_us_ = now + kFrameUs;
+    if (!m.stop) {
+      if (const int sig = stop_signals::Taken()) {
+        stop_signals::Drain();
+        m.RequestStop(StopRequest::FatalSignal(sig));
+      }
     }
+    if (wait_.InputDue(look)) {
+      SDL_Event e;
+      while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
+    }
+    if (wait_.lost()) {
+      lost_ = true;
+      m.RequestStop(StopRequest::DisplayLost());
+      return;
+    }
+    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
+    if (need_present_ || (watch_.Changed(m, now) && now - last_draw_us_ >= kFrameUs)) Draw(m, now);
   }
 
   void Handle(Machine& m, const SDL_Event& e) {
@@ -189,44 +257,55 @@ class WindowFrontend final : public Frontend {
     return watch_.NextPhaseChange(m, now);
   }
 
+  // Brings the raster up to date and sends what changed; all of it when the
+  // window was resized or uncovered.
   void Draw(const Machine& m, int64_t now) {
-    RenderFrame(m, frame_, watch_.Show(m, now));
-    screen_.Show(frame_);
-    // Show redraws only what changed; a resized or uncovered window needs all.
-    if (need_present_) screen_.Present();
+    const std::vector<Rect>& changed = dirty_.Update(m, watch_.Show(m, now), raster_);
+    if (need_present_)
+      screen_.Present(raster_);
+    else
+      screen_.Show(raster_, changed);
+    wait_.Flush();
     last_draw_us_ = now;
     need_present_ = false;
   }
 
-  // The program has ended: its last screen stays, until a key or close.
+  // The program has ended: its last screen stays, until a key, a close or a
+  // stop.
   void WaitForLastKey(Machine& m) {
     ending_ = true;
     m.break_pending = false;
-    while (!closed_) {
-      const int64_t now = HostMonotonicUs();
-      Service(m, now);
-      if (closed_) break;
-      SleepUntil(m, now, NextWake(m, now));
+    for (;;) {
+      Service(m, HostMonotonicUs(), false);
+      if (closed_ || m.stop) break;
+      SleepUntil(m, kForever);
     }
   }
 
   void Shut() {
-    if (video_) screen_.Hide();
-    screen_.Close();
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    wait_.Detach();
+    // A display that is gone is left alone: SDL could only fail on it.
+    if (!lost_) {
+      screen_.Close();
+      if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     video_ = false;
+    if (signals_) stop_signals::Release();
+    signals_ = false;
   }
 
   LiveOptions options_;
-  std::string name_;
-  bool video_ = false;
+  std::string name_, title_;
+  bool video_ = false, signals_ = false, lost_ = false;
   Screen screen_;
+  DisplayWait wait_;
   KeyMapper keys_;
   SpeakerOutputs speaker_;
   ScreenWatch watch_;
-  Frame frame_;
+  DirtyRegion dirty_;
+  Frame raster_;
   bool closed_ = false, ending_ = false, need_present_ = false;
-  int64_t last_draw_us_ = 0, next_service_us_ = 0, serviced_us_ = 0;
+  int64_t last_draw_us_ = 0, next_service_us_ = 0;
 };
 
 }  // namespace
@@ -237,8 +316,16 @@ std::unique_ptr<Frontend> MakeSdlWindowFrontend(const LiveOptions& options, std:
 
 }  // namespace pc89
 
-// The SDL2 module's entry for the window, looked up by name.
+// The SDL2 module's entry for the window, looked up by name. Nothing thrown
+// inside leaves it.
 extern "C" __attribute__((visibility("default"))) pc89::Frontend* pc89_sdl_make_window_frontend(
-    const pc89::LiveOptions* options, std::string* error) {
-  return pc89::MakeSdlWindowFrontend(*options, *error).release();
+    const pc89::LiveOptions* options, std::string* error) noexcept {
+  try {
+    return pc89::MakeSdlWindowFrontend(*options, *error).release();
+  } catch (const std::exception& e) {
+    *error = std::string("cannot start the window: ") + e.what();
+  } catch (...) {
+    *error = "cannot start the window";
+  }
+  return nullptr;
 }

@@ -47,17 +47,19 @@ class X11Target final : public PictureTarget {
     return MakeImage(1) && image_->bits_per_pixel == 32;
   }
 
-  bool Begin(int& w, int& h, bool& lost) override {
+  bool Begin(int& w, int& h, bool& lost, bool ask) override {
     // The display's word for the size: SDL's can differ from it for a while,
     // as when full screen is asked for where no window manager grants it.
-    XWindowAttributes attrs{};
-    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
-    w = attrs.width;
-    h = attrs.height;
+    // Asking costs a round trip to the display, so only when it may have changed.
+    if (ask || w_ <= 0) {
+      XWindowAttributes attrs{};
+      if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+      w_ = attrs.width;
+      h_ = attrs.height;
+    }
+    w = w_;
+    h = h_;
     lost = false;  // the display keeps the picture; exposures are redrawn by the caller
-    w_ = w;
-    h_ = h;
-    band_y_ = -1;
     band_rows_ = 0;
     return w > 0 && h > 0;
   }
@@ -74,22 +76,24 @@ class X11Target final : public PictureTarget {
   }
 
   uint32_t* Row(const Rect& p, int y) override {
-    if (band_rows_ == kBandRows || (band_rows_ > 0 && (y != band_y_ + band_rows_ || p.x != band_x_))) Send();
-    if (!image_ || image_->width != p.w) {
+    if (band_rows_ == kBandRows ||
+        (band_rows_ > 0 && (y != band_y_ + band_rows_ || p.x != band_x_ || p.w != band_w_)))
+      Send();
+    // One band as wide as the widest part yet; narrower parts use its left.
+    if (!image_ || image_->width < p.w) {
       Send();
       if (!MakeImage(p.w)) return band_.data();  // drawn, never sent
     }
     if (band_rows_ == 0) {
       band_y_ = y;
       band_x_ = p.x;
+      band_w_ = p.w;
     }
-    return &band_[static_cast<size_t>(band_rows_++) * static_cast<size_t>(p.w)];
+    return &band_[static_cast<size_t>(band_rows_++) * static_cast<size_t>(image_->width)];
   }
 
-  void End(bool) override {
-    Send();
-    XFlush(display_);
-  }
+  // The window's wait flushes what was sent (display_wait.h).
+  void End(bool) override { Send(); }
 
   bool Read(std::vector<Rgb>& out, int& w, int& h) override {
     XWindowAttributes attrs{};
@@ -140,7 +144,7 @@ class X11Target final : public PictureTarget {
 
   void Send() {
     if (band_rows_ == 0 || !image_) return;
-    XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, static_cast<unsigned>(image_->width),
+    XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, static_cast<unsigned>(band_w_),
               static_cast<unsigned>(band_rows_));
     band_rows_ = 0;
   }
@@ -155,7 +159,7 @@ class X11Target final : public PictureTarget {
   int w_ = 0, h_ = 0;
   XImage* image_ = nullptr;
   std::vector<uint32_t> band_;
-  int band_x_ = 0, band_y_ = -1, band_rows_ = 0;
+  int band_x_ = 0, band_y_ = -1, band_w_ = 0, band_rows_ = 0;
 };
 
 }  // namespace
