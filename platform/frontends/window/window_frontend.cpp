@@ -13,6 +13,7 @@
 #include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
+#include "platform/frontends/window/screenshot.h"
 #include "platform/frontends/window/stop_signals.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
@@ -30,6 +31,8 @@ void NoLog(void*, int, SDL_LogPriority, const char*) {}
 constexpr int64_t kFrameUs = 1'000'000 / 60;
 // How late a frame or a blink may come to share the next wake-up.
 constexpr int64_t kLateUs = 4'000;
+// How long the title names a screenshot.
+constexpr int64_t kTitleNoticeUs = 3'000'000;
 
 bool IsModifier(SDL_Keycode k) {
   switch (k) {
@@ -141,6 +144,7 @@ class WindowFrontend final : public Frontend {
       // The last screen first, so that the title never announces the end
       // over a frame still held back by the frame rate.
       Draw(m, HostMonotonicUs());
+      title_until_us_ = 0;
       screen_.SetTitle(name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close");
       WaitForLastKey(m);
     }
@@ -182,10 +186,11 @@ class WindowFrontend final : public Frontend {
   }
 
   // Blocks until input, a signal, host time `until`, or the window's own
-  // next deadline: a frame held back, a blink.
+  // next deadline: a frame held back, a blink, the title's notice.
   void SleepUntil(Machine& m, int64_t until) {
     const int64_t now = HostMonotonicUs();
-    const int64_t own = NextWake(m, now);
+    int64_t own = NextWake(m, now);
+    if (title_until_us_) own = std::min(own, title_until_us_);
     // What falls shortly before the end of the wait is done at its end: one
     // wake-up instead of two, for a picture a few milliseconds late.
     const int64_t wake = own < until && until - own > kLateUs ? own : until;
@@ -212,6 +217,10 @@ class WindowFrontend final : public Frontend {
       return;
     }
     if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
+    if (title_until_us_ && now >= title_until_us_) {
+      title_until_us_ = 0;
+      screen_.SetTitle(title_);
+    }
     if (need_present_ || (watch_.Changed(m, now) && now - last_draw_us_ >= kFrameUs)) Draw(m, now);
   }
 
@@ -228,6 +237,11 @@ class WindowFrontend final : public Frontend {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
       case SDL_TEXTINPUT: {
+        if (e.type != SDL_TEXTINPUT && e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN &&
+            !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) Screenshot();
+          return;
+        }
         KeyInput in;
         keys_.Feed(e, in);
         if (in.toggle_fullscreen) screen_.ToggleFullscreen();
@@ -248,6 +262,19 @@ class WindowFrontend final : public Frontend {
   void Close(Machine& m) {
     closed_ = true;
     m.break_pending = true;
+  }
+
+  // The picture as it stands, into the current folder; the title says
+  // where for a moment.
+  void Screenshot() {
+    std::string saved, error;
+    if (SaveScreenshot(raster_, name_, ".", saved, error)) {
+      screen_.SetTitle(title_ + " - saved " + saved);
+    } else {
+      std::fprintf(stderr, "pc89: %s\n", error.c_str());
+      screen_.SetTitle(title_ + " - " + error);
+    }
+    title_until_us_ = HostMonotonicUs() + kTitleNoticeUs;
   }
 
   // When the loop must wake up for the picture: a frame held back by the
@@ -305,7 +332,7 @@ class WindowFrontend final : public Frontend {
   DirtyRegion dirty_;
   Frame raster_;
   bool closed_ = false, ending_ = false, need_present_ = false;
-  int64_t last_draw_us_ = 0, next_service_us_ = 0;
+  int64_t last_draw_us_ = 0, next_service_us_ = 0, title_until_us_ = 0;
 };
 
 }  // namespace
