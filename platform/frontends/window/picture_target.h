@@ -29,6 +29,10 @@ class PictureTarget {
   // Where window row `y` of `part`, a part of the picture, is written
   // (`part.w` pixels). Rows come in order within a part.
   virtual uint32_t* Row(const Rect& part, int y) = 0;
+  // Window row `y` of `part` is the row written just before it again (a
+  // raster row blown up to several): true when the target repeats it
+  // itself, false when the caller must write it with Row.
+  virtual bool Repeat(const Rect&, int) { return false; }
   // Sends the rows written since Begin (on X11 into Xlib's buffer, which
   // the window's wait flushes); `all`: the whole window changed.
   virtual void End(bool all) = 0;

@@ -123,6 +123,8 @@ void Screen::Scale(const Frame& f, const Rect& r) {
   line_y_[0] = line_y_[1] = -1;  // the raster may have changed under them
   for (int d = dy0; d < dy1; ++d) {
     const Tap& t = rows_[static_cast<size_t>(d)];
+    const Tap* above = d > dy0 ? &rows_[static_cast<size_t>(d - 1)] : nullptr;
+    if (above && t.w == 0 && above->w == 0 && above->a == t.a && target_->Repeat(part, plan_.dest.y + d)) continue;
     uint32_t* out = target_->Row(part, plan_.dest.y + d);
     const uint32_t* a = Line(f, t.a, dx0, dx1) + dx0;
     if (t.w == 0) {

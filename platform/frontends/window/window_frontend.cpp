@@ -124,15 +124,16 @@ class WindowFrontend final : public Frontend {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!screen_.Open(title_, error)) return false;
     wait_.Attach(screen_.window(), stop_signals::Fd());
-    // The sound device itself loads at the first tone, so it never holds up the first frame.
-    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
-    SDL_StartTextInput();
-
     m.clock.FollowHost(HostMonotonicUs, options_.speed);
     m.clock.SetStartOfDay(HostMicrosSinceMidnight());
     const int64_t now = HostMonotonicUs();
     watch_.Start(now);
+    // The first frame before anything else that takes time (text input may
+    // talk to an input method over D-Bus).
     Draw(m, now);
+    // The sound device itself loads at the first tone, so it never holds up the first frame.
+    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
+    SDL_StartTextInput();
     return true;
   }
 
