@@ -28,9 +28,12 @@ const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase
     RenderFrame(m, raster, phase);
     rects_.push_back(Rect{0, 0, raster.width, raster.height});
   } else {
-    grid_ = graphics ? Grid{4, 1, kGraphRowBytes, kGraphHeight} : Grid{8, 8, kTextCols, kTextRows};
-    dirty_.assign(static_cast<size_t>(grid_.cols) * grid_.rows, 0);
-    row_dirty_.assign(static_cast<size_t>(grid_.rows), 0);
+    const Grid grid = graphics ? Grid{4, 1, kGraphRowBytes, kGraphHeight} : Grid{8, 8, kTextCols, kTextRows};
+    if (grid.cols != grid_.cols || grid.rows != grid_.rows) {
+      grid_ = grid;
+      dirty_.assign(static_cast<size_t>(grid_.cols) * grid_.rows, 0);
+      row_dirty_.assign(static_cast<size_t>(grid_.rows), 0);
+    }
     if (m.memory.vram_generation() != vram_generation_) MarkVram(m);
     if (graphics) {
       if (!(v.marker() == marker_)) {
@@ -119,7 +122,8 @@ void DirtyRegion::Collect() {
   };
   for (int row = 0; row < grid_.rows; ++row) {
     if (row_dirty_[static_cast<size_t>(row)]) {
-      const uint8_t* d = &dirty_[static_cast<size_t>(row) * grid_.cols];
+      row_dirty_[static_cast<size_t>(row)] = 0;
+      uint8_t* d = &dirty_[static_cast<size_t>(row) * grid_.cols];
       for (int col = 0; col < grid_.cols;) {
         if (!d[col]) {
           ++col;
@@ -130,6 +134,7 @@ void DirtyRegion::Collect() {
         int b = col + 1;
         for (int next = b; next < grid_.cols && next - b < kGapUnits + 1; ++next)
           if (d[next]) b = next + 1;
+        std::fill(d + a, d + b, 0);  // the marks are read once
         col = b;
         bool joined = false;
         for (Open& o : open) {

@@ -40,7 +40,8 @@ class DirtyRegion {
   // Marks the units under raster pixels `r`, clipped to the raster.
   void MarkPixels(const Rect& r);
   void MarkVram(const Machine& m);
-  // Joins the marked units into rectangles, in raster pixels.
+  // Joins the marked units into rectangles, in raster pixels, and clears
+  // the marks.
   void Collect();
 
   bool valid_ = false;

@@ -29,8 +29,12 @@ void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
 // At most a frame of the 60 Hz display the CGA drove.
 constexpr int64_t kFrameUs = 1'000'000 / 60;
-// How late a frame or a blink may come to share the next wake-up.
+// How late a frame or a blink may come to share the next wake-up: in a
+// wait of the program, and while the program works and sleeps off its pace
+// (every few of its steps), where frames then come with the pace's
+// wake-ups, at least 25 a second.
 constexpr int64_t kLateUs = 4'000;
+constexpr int64_t kPaceLateUs = 40'000;
 // How long the title names a screenshot.
 constexpr int64_t kTitleNoticeUs = 3'000'000;
 
@@ -88,8 +92,8 @@ class WindowFrontend final : public Frontend {
     Guard(m, [&] { Service(m, HostMonotonicUs(), false); });
   }
 
-  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
-    Guard(m, [&] { SleepUntil(m, m.clock.HostTimeAt(deadline)); });
+  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    Guard(m, [&] { SleepUntil(m, m.clock.HostTimeAt(deadline), kind == WaitKind::kPace ? kPaceLateUs : kLateUs); });
     return true;
   }
 
@@ -187,14 +191,14 @@ class WindowFrontend final : public Frontend {
   }
 
   // Blocks until input, a signal, host time `until`, or the window's own
-  // next deadline: a frame held back, a blink, the title's notice.
-  void SleepUntil(Machine& m, int64_t until) {
+  // next deadline (a frame held back, a blink, the title's notice) unless
+  // that falls less than `late` before `until`: then it is done at the end,
+  // one wake-up instead of two, for a picture a little late.
+  void SleepUntil(Machine& m, int64_t until, int64_t late) {
     const int64_t now = HostMonotonicUs();
     int64_t own = NextWake(m, now);
     if (title_until_us_) own = std::min(own, title_until_us_);
-    // What falls shortly before the end of the wait is done at its end: one
-    // wake-up instead of two, for a picture a few milliseconds late.
-    const int64_t wake = own < until && until - own > kLateUs ? own : until;
+    const int64_t wake = own < until && until - own > late ? own : until;
     wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
   }
 
@@ -306,7 +310,7 @@ class WindowFrontend final : public Frontend {
     for (;;) {
       Service(m, HostMonotonicUs(), false);
       if (closed_ || m.stop) break;
-      SleepUntil(m, kForever);
+      SleepUntil(m, kForever, kLateUs);
     }
   }
 

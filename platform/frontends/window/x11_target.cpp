@@ -16,8 +16,9 @@ namespace {
 // Rows to send to the display in one request.
 constexpr int kBandRows = 16;
 // Rows narrower than this are sent as often as they show: each copy on the
-// display is a request of its own, which costs more than a short row.
-constexpr int kCopyMinWidth = 320;
+// display is a request of its own (28 bytes). Above it, fewer bytes mean
+// fewer writes to the display, each a system call that wakes the X server.
+constexpr int kCopyMinWidth = 32;
 
 int Shift(unsigned long mask) {
   int s = 0;
