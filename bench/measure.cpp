@@ -4,7 +4,7 @@
 // pseudo-terminal, no X display) are skipped with a line saying why.
 //
 // usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH]
-//                     [--sdl-yardstick PATH] [--web DIR --web-script PATH]
+//                     [--sdl-yardstick PATH] [--x-blink PATH] [--web DIR --web-script PATH]
 //                     [--window SECONDS] [--runs N] [--only SECTION,...]
 #include <dirent.h>
 #include <fcntl.h>
@@ -258,6 +258,7 @@ struct Config {
   std::string yardstick;      // an ncurses program that changes two columns
   std::string x_first_frame;  // times a window's first frame
   std::string sdl_yardstick;  // a plain SDL2 window
+  std::string x_blink;        // a bare X client blinking one cell
   std::string web;            // the web build (web/dist)
   std::string web_script;     // what measures it in a browser
   std::string only;           // the sections to run, "," between; empty: all
@@ -698,8 +699,9 @@ void WindowFigures(const Config& c) {
          true, Median(pc) > 0 && ratio <= 1.2);
 
   // The idle yardsticks run all along; each case is watched beside the
-  // software one over the same seconds.
+  // software one and the bare X client blinking a cell over the same seconds.
   Child soft_idle(software, env), gl_idle(opengl, env);
+  Child blink(c.x_blink.empty() ? Args{"sleep", "600"} : Args{c.x_blink}, env);
   usleep(1'000'000);
   long marquee_kb = 0, peak_kb = 0;
   std::string peak_of;
@@ -713,13 +715,15 @@ void WindowFigures(const Config& c) {
       continue;
     }
     usleep(static_cast<useconds_t>(w.settle_s * 1e6));
-    const double cpu0 = p.CpuSeconds(), y0 = soft_idle.CpuSeconds();
+    const double cpu0 = p.CpuSeconds(), y0 = soft_idle.CpuSeconds(), b0 = blink.CpuSeconds();
     const int64_t t0 = NowUs();
     usleep(static_cast<useconds_t>((w.watch_s > 0 ? w.watch_s : c.window_s) * 1e6));
     const double secs = static_cast<double>(NowUs() - t0) / 1e6;
-    const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs, ypct = 100.0 * (soft_idle.CpuSeconds() - y0) / secs;
+    const auto pct_of = [&](const Child& x, double from) { return 100.0 * (x.CpuSeconds() - from) / secs; };
+    const double pct = pct_of(p, cpu0);
     const bool alive = !p.Exited();
-    const std::string beside = Fmt("idle software SDL2 window: %.3f %%", ypct) +
+    const std::string beside = Fmt("idle software SDL2 window: %.3f %%", pct_of(soft_idle, y0)) +
+                               (c.x_blink.empty() ? "" : Fmt(", bare X client blinking a cell: %.3f %%", pct_of(blink, b0))) +
                                (w.target_pct > 0 ? Fmt("; target <= %.2f %%", w.target_pct) : std::string());
     Report(w.figure, alive ? Fmt("%.3f %%", pct) : "(program ended)", beside, w.target_pct > 0,
            alive && pct <= w.target_pct);
@@ -735,6 +739,7 @@ void WindowFigures(const Config& c) {
   const long soft_kb = soft_idle.PeakKb(), gl_kb = gl_idle.PeakKb();
   soft_idle.Stop();
   gl_idle.Stop();
+  blink.Stop();
   Report("peak memory, window (muted, marquee)", Fmt("%.1f MB", static_cast<double>(marquee_kb) / 1024),
          Fmt("software SDL2 window (640x480): %.1f MB", static_cast<double>(soft_kb) / 1024) +
              Fmt(", target <= %.1f MB; ", static_cast<double>(soft_kb) / 1024 + 0.5) +
@@ -783,6 +788,7 @@ int main(int argc, char** argv) {
     else if (a == "--yardstick") c.yardstick = next();
     else if (a == "--x-first-frame") c.x_first_frame = next();
     else if (a == "--sdl-yardstick") c.sdl_yardstick = next();
+    else if (a == "--x-blink") c.x_blink = next();
     else if (a == "--web") c.web = next();
     else if (a == "--web-script") c.web_script = next();
     else if (a == "--only") c.only = "," + next() + ",";
@@ -790,7 +796,7 @@ int main(int argc, char** argv) {
     else if (a == "--runs") c.runs = std::max(1, std::atoi(next().c_str()));
     else {
       std::fprintf(stderr,
-                   "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH] [--sdl-yardstick PATH]\n"
+                   "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH] [--sdl-yardstick PATH] [--x-blink PATH]\n"
                    "                    [--web DIR --web-script PATH] [--window SECONDS] [--runs N]\n"
                    "                    [--only headless,terminal,window,browser]\n");
       return 2;

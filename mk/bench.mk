@@ -20,4 +20,5 @@ bench:
 	@build-bench/bench/pc89_measure --pc89 build-bench/tools/pc89/pc89 --yardstick build-bench/bench/ncurses_two_columns \
 	  $$([ -x build-bench/bench/x_first_frame ] && echo --x-first-frame build-bench/bench/x_first_frame) \
 	  $$([ -x build-bench/bench/sdl_blue_window ] && echo --sdl-yardstick build-bench/bench/sdl_blue_window) \
+	  $$([ -x build-bench/bench/x_blink_cell ] && echo --x-blink build-bench/bench/x_blink_cell) \
 	  --web web/dist --web-script bench/web_figures.mjs --window $(BENCH_WINDOW) --runs $(BENCH_RUNS)

@@ -103,11 +103,8 @@ void DirtyRegion::MarkVram(const Machine& m) {
 }
 
 void DirtyRegion::Collect() {
-  // Rectangles still growing downwards, in units: [x0, x1) x [y0, y1).
-  struct Open {
-    int x0, x1, y0, y1, area;  // area: of the runs in it, in units
-  };
-  std::vector<Open> open;
+  std::vector<Open>& open = open_;
+  open.clear();
   const auto close_before = [&](int row) {
     for (size_t i = 0; i < open.size();) {
       if (open[i].y1 >= row) {

@@ -60,6 +60,12 @@ class DirtyRegion {
   Grid grid_{};
   std::vector<uint8_t> dirty_, row_dirty_;
   std::vector<Rect> rects_;
+  // Rectangles still growing downwards while Collect runs, in units:
+  // [x0, x1) x [y0, y1); `area`: of the runs in it.
+  struct Open {
+    int x0, x1, y0, y1, area;
+  };
+  std::vector<Open> open_;
 };
 
 }  // namespace pc89

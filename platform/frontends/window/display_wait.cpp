@@ -72,7 +72,7 @@ void DisplayWait::Detach() {
 #endif
   display_ = nullptr;
   fd_ = -1;
-  readable_ = false;
+  readable_ = quiet_ = false;
   if (relay_.joinable()) {
     const char c = 1;
     [[maybe_unused]] const ssize_t ignored = write(relay_quit_[1], &c, 1);
@@ -86,6 +86,9 @@ void DisplayWait::Detach() {
 
 bool DisplayWait::InputDue(bool look) {
   if (lost_) return false;
+  // A wait that ran out found the queues empty and the connection quiet.
+  if (quiet_ && !look) return false;
+  quiet_ = false;
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
   if (fd_ < 0) return look;
 #ifdef PC89_HAVE_X11
@@ -130,7 +133,9 @@ void DisplayWait::Wait(int64_t timeout_us) {
     ts.tv_sec = static_cast<time_t>(timeout_us / 1'000'000);
     ts.tv_nsec = static_cast<long>(timeout_us % 1'000'000) * 1000;
   }
-  if (ppoll(p, signal_fd_ >= 0 ? 2 : 1, timeout_us >= 0 ? &ts : nullptr, nullptr) > 0 && p[0].revents) readable_ = true;
+  const int n = ppoll(p, signal_fd_ >= 0 ? 2 : 1, timeout_us >= 0 ? &ts : nullptr, nullptr);
+  if (n > 0 && p[0].revents) readable_ = true;
+  quiet_ = n == 0;
 }
 
 }  // namespace pc89

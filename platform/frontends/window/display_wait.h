@@ -44,6 +44,7 @@ class DisplayWait {
   int fd_ = -1;              // its connection
   int signal_fd_ = -1;
   bool readable_ = false;
+  bool quiet_ = false;  // the last wait ran out with nothing queued or readable
   unsigned long flushed_ = 0;  // the display's request count when last flushed
   bool lost_ = false;
   void* old_io_handler_ = nullptr;

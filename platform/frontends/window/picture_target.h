@@ -38,6 +38,9 @@ class PictureTarget {
   virtual void End(bool all) = 0;
   // What the window shows, row by row.
   virtual bool Read(std::vector<Rgb>& out, int& w, int& h) = 0;
+  // The display has gone away: nothing more may be asked of it, not even
+  // to free what the target holds there.
+  virtual void Abandon() {}
 };
 
 // The window's surface (SDL_GetWindowSurface); null when there is none.

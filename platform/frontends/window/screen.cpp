@@ -53,6 +53,13 @@ void Screen::Close() {
   win_w_ = win_h_ = src_w_ = src_h_ = 0;
 }
 
+void Screen::Abandon() {
+  if (target_) target_->Abandon();
+  target_.reset();
+  window_ = nullptr;
+  win_w_ = win_h_ = src_w_ = src_h_ = 0;
+}
+
 void Screen::Show(const Frame& f, const std::vector<Rect>& changed) {
   if (f.width != src_w_ || f.height != src_h_ || win_w_ == 0) return Present(f);
   if (!target_ || changed.empty()) return;

@@ -28,6 +28,9 @@ class Screen {
   // SDL's video must be running. False, with the reason in `error`.
   bool Open(const std::string& title, std::string& error, int w = 0, int h = 0);
   void Close();
+  // The display has gone away: forgets the window without a word to SDL or
+  // the display, whose memory is left to the process's end.
+  void Abandon();
   SDL_Window* window() const { return window_; }
 
   // Shows `f`, of which only the rectangles `changed` differ from the frame

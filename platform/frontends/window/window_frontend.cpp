@@ -317,7 +317,9 @@ class WindowFrontend final : public Frontend {
   void Shut() {
     wait_.Detach();
     // A display that is gone is left alone: SDL could only fail on it.
-    if (!lost_) {
+    if (lost_) {
+      screen_.Abandon();
+    } else {
       screen_.Close();
       if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

@@ -42,9 +42,12 @@ class X11Target final : public PictureTarget {
   }
   ~X11Target() override {
     DropImage();
+    if (!display_) return;
     if (scratch_) XFreePixmap(display_, scratch_);
     XFreeGC(display_, gc_);
   }
+
+  void Abandon() override { display_ = nullptr; }
 
   // Whether this display takes our rows as they are: 32 bits a pixel, each
   // channel a whole byte.
