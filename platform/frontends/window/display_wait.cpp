@@ -115,6 +115,8 @@ void DisplayWait::Flush() {
 }
 
 void DisplayWait::Wait(int64_t timeout_us) {
+  // Only a wait that runs out with nothing found leaves the queues known empty.
+  quiet_ = false;
   if (lost_) return;
   if (fd_ < 0) {
     const int ms = timeout_us < 0 ? -1 : static_cast<int>(std::min<int64_t>((timeout_us + 999) / 1000, 1'000'000));

@@ -150,7 +150,8 @@ class WindowFrontend final : public Frontend {
       // over a frame still held back by the frame rate.
       Draw(m, HostMonotonicUs());
       title_until_us_ = 0;
-      screen_.SetTitle(name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close");
+      title_ = name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close";
+      screen_.SetTitle(title_);
       WaitForLastKey(m);
     }
     if (lost_) {
@@ -329,7 +330,8 @@ class WindowFrontend final : public Frontend {
   }
 
   LiveOptions options_;
-  std::string name_, title_;
+  std::string name_;
+  std::string title_;  // what the title says but for a moment's notice
   bool video_ = false, signals_ = false, lost_ = false;
   Screen screen_;
   DisplayWait wait_;
