@@ -4,7 +4,8 @@
 // pseudo-terminal, no X display) are skipped with a line saying why.
 //
 // usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH]
-//                     [--sdl-yardstick PATH] [--window SECONDS] [--runs N]
+//                     [--sdl-yardstick PATH] [--x-blink PATH] [--web DIR --web-script PATH]
+//                     [--window SECONDS] [--runs N] [--only SECTION,...]
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -263,6 +264,10 @@ struct Config {
   std::string yardstick;      // an ncurses program that changes two columns
   std::string x_first_frame;  // times a window's first frame
   std::string sdl_yardstick;  // a plain SDL2 window
+  std::string x_blink;        // a bare X client blinking one cell
+  std::string web;            // the web build (web/dist)
+  std::string web_script;     // what measures it in a browser
+  std::string only;           // the sections to run, "," between; empty: all
   double window_s = 5;
   int runs = 15;
 };
@@ -577,6 +582,14 @@ class Child {
       if (i == 14 || i == 15) t += std::atoll(field.c_str());
     return static_cast<double>(t) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
+  // The peak of its resident memory so far (VmHWM), in KB; 0 once it ended.
+  long PeakKb() const {
+    std::ifstream f("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(f, line))
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+  }
   long Stop() {
     if (pid_ > 0 && !reaped_) {
       kill(pid_, SIGTERM);
@@ -605,12 +618,13 @@ class Child {
   long maxrss_kb_ = 0;
 };
 
-// The display to use: $DISPLAY, else a fresh Xvfb (kept in `xvfb`).
+// The display to use: $DISPLAY, else a fresh Xvfb with room for the
+// window's 1600x1200 (kept in `xvfb`).
 std::string Display(std::unique_ptr<Child>& xvfb) {
   if (const char* d = std::getenv("DISPLAY"); d && *d) return d;
   int fds[2];
   if (pipe(fds) != 0) return "";
-  xvfb = std::make_unique<Child>(Args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+  xvfb = std::make_unique<Child>(Args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1300x24",
                                       "-nolisten", "tcp"},
                                  std::vector<std::string>{});
   close(fds[1]);
@@ -627,12 +641,56 @@ std::string Display(std::unique_ptr<Child>& xvfb) {
   return number.empty() ? "" : ":" + number;
 }
 
+// What `args` writes before it ends (at most `seconds`).
+std::string OutputOf(const Args& args, const std::vector<std::string>& env, double seconds = 10) {
+  Child c(args, env);
+  c.WaitFor(seconds);
+  return c.Output();
+}
+
+// Types `keys` (xdotool's names) into the window whose title has `title`,
+// 150 ms apart, as a person types; false when no such window came up.
+bool TypeInto(const std::string& title, const std::vector<std::string>& keys, const std::vector<std::string>& env) {
+  std::string id = OutputOf({"xdotool", "search", "--sync", "--name", title}, env, 5);
+  id = id.substr(0, id.find('\n'));
+  if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) return false;
+  OutputOf({"xdotool", "windowfocus", "--sync", id}, env, 5);
+  for (const std::string& k : keys) {
+    OutputOf({"xdotool", "key", k}, env, 5);
+    usleep(150'000);
+  }
+  return true;
+}
+
+// A window to watch: a program, the keys that bring it there, and the
+// figure's target (a share of one core; 0 for none).
+struct WindowCase {
+  const char* figure;
+  const char* program;
+  std::vector<std::string> keys;
+  Args options = {};
+  double settle_s = 1.5;   // from the last key to the start of the watch
+  double watch_s = 0;      // how long to watch; 0: --window
+  double target_pct = 0;
+};
+
+const std::vector<WindowCase>& WindowCases() {
+  static const std::vector<WindowCase> cases = {
+      {"CPU while waiting in Delay (marquee)", "marquee", {}, {}, 1.5, 0, 0.05},
+      {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}, {}, 1.5, 0, 0.05},
+      // As in the terminal: with seed 6 the rat takes its paced steps from
+      // 20.05 s to 21.55 s after option 3.
+      {"CPU of the rat's paced steps (turtle_demos)", "turtle_demos", {"3", "Return"}, {"--seed", "6"}, 20.1, 1.2, 0.5},
+      {"CPU while the fly flies (fly)", "fly", {}, {"--seed", "5"}, 1.5, 0, 0},
+  };
+  return cases;
+}
+
 void WindowFigures(const Config& c) {
-  std::printf("window (X display; Xvfb when DISPLAY is unset)\n");
-  const char* figures[] = {"start-up to the first frame", "CPU while waiting in Delay (marquee)",
-                           "peak memory, window (muted)"};
-  if (c.x_first_frame.empty()) {
-    for (const char* f : figures) Skip(f, "this build has no X11 (x_first_frame)");
+  std::printf("window (X display; Xvfb 1920x1300 when DISPLAY is unset; the window 1600x1200)\n");
+  const char* figures[] = {"start-up to the first frame", "CPU while waiting (every case)", "peak memory, window (muted)"};
+  if (c.x_first_frame.empty() || c.sdl_yardstick.empty()) {
+    for (const char* f : figures) Skip(f, "this build has no X11 or SDL2 (x_first_frame, sdl_blue_window)");
     return;
   }
   std::unique_ptr<Child> xvfb;
@@ -652,40 +710,110 @@ void WindowFigures(const Config& c) {
       return;
     }
   }
-  auto first_frame = [&](const Args& program) {
+  // The yardsticks: plain SDL2 presenting one frame, with SDL's software
+  // renderer and no accelerated framebuffer, and with OpenGL.
+  const Args software = {c.sdl_yardstick, "--software"}, opengl = {c.sdl_yardstick};
+
+  auto first_frame = [&](const Args& program, std::string* size = nullptr) {
     Args a = {c.x_first_frame, "--timeout", "10", "--"};
     a.insert(a.end(), program.begin(), program.end());
-    Child t(a, env);
-    t.WaitFor(15);
+    const std::string out = OutputOf(a, env, 15);
     double map_ms = -1, frame_ms = -1;
-    std::sscanf(t.Output().c_str(), "MAP %lf FRAME %lf", &map_ms, &frame_ms);
+    char wxh[32] = "";
+    std::sscanf(out.c_str(), "MAP %lf FRAME %lf SIZE %31s", &map_ms, &frame_ms, wxh);
+    if (size) *size = wxh;
     return frame_ms;
   };
-  std::vector<double> pc, sdl;
-  const int runs = std::min(c.runs, 7);
-  for (int i = 0; i < runs; ++i) {
-    pc.push_back(first_frame({c.pc89, "--frontend", "window", "--mute", "marquee"}));
-    if (!c.sdl_yardstick.empty()) sdl.push_back(first_frame({c.sdl_yardstick}));
+  std::vector<double> pc, soft, gl;
+  std::string size;
+  for (int i = 0; i < std::min(c.runs, 9); ++i) {
+    pc.push_back(first_frame({c.pc89, "--frontend", "window", "--mute", "marquee"}, &size));
+    soft.push_back(first_frame(software));
+    gl.push_back(first_frame(opengl));
   }
-  Report("start-up to the first frame (marquee)", Median(pc) < 0 ? "(no frame)" : Fmt("%.1f ms", Median(pc)),
-         sdl.empty() ? "" : "plain SDL2 window: " + Fmt("%.1f ms", Median(sdl)), false, true);
+  const double ratio = Median(pc) / Median(soft);
+  Report("start-up to the first frame (marquee, " + size + ")", Median(pc) < 0 ? "(no frame)" : Fmt("%.1f ms", Median(pc)),
+         "software SDL2 window: " + Fmt("%.1f ms", Median(soft)) + Fmt(" (%.2fx; target <= 1.2x); ", ratio) +
+             "OpenGL: " + Fmt("%.1f ms", Median(gl)),
+         true, Median(pc) > 0 && ratio <= 1.2);
 
-  Child yard(c.sdl_yardstick.empty() ? Args{"sleep", "60"} : Args{c.sdl_yardstick}, env);
-  Child soft(c.sdl_yardstick.empty() ? Args{"sleep", "60"} : Args{c.sdl_yardstick, "--software"}, env);
-  Child p({c.pc89, "--frontend", "window", "--mute", "marquee"}, env);
-  usleep(1'500'000);
-  const double cpu0 = p.CpuSeconds(), y0 = yard.CpuSeconds();
-  const int64_t t0 = NowUs();
-  usleep(static_cast<useconds_t>(c.window_s * 1e6));
-  const double secs = static_cast<double>(NowUs() - t0) / 1e6;
-  const double pct = 100.0 * (p.CpuSeconds() - cpu0) / secs, ypct = 100.0 * (yard.CpuSeconds() - y0) / secs;
-  Report("CPU while waiting in Delay (marquee)", Fmt("%.2f %%", pct),
-         Fmt("idle SDL2 window: %.2f %%; target < 0.5 %%", ypct), true, pct < 0.5);
-  const long kb = p.Stop(), ykb = yard.Stop(), skb = soft.Stop();
-  Report("peak memory, window (muted)", Fmt("%.1f MB", static_cast<double>(kb) / 1024),
-         Fmt("SDL2 window: %.1f MB, ", static_cast<double>(ykb) / 1024) +
-             Fmt("without OpenGL %.1f MB; target < 10 MB", static_cast<double>(skb) / 1024),
-         true, kb < 10 * 1024);
+  // The idle yardsticks run all along; each case is watched beside the
+  // software one and the bare X client blinking a cell over the same seconds.
+  Child soft_idle(software, env), gl_idle(opengl, env);
+  Child blink(c.x_blink.empty() ? Args{"sleep", "600"} : Args{c.x_blink}, env);
+  usleep(1'000'000);
+  long marquee_kb = 0, peak_kb = 0;
+  std::string peak_of;
+  for (const WindowCase& w : WindowCases()) {
+    Args args = {c.pc89, "--frontend", "window", "--mute"};
+    args.insert(args.end(), w.options.begin(), w.options.end());
+    args.push_back(w.program);
+    Child p(args, env);
+    if (!TypeInto(std::string(w.program) + " - pc89", w.keys, env)) {
+      Skip(w.figure, "its window did not come up");
+      continue;
+    }
+    usleep(static_cast<useconds_t>(w.settle_s * 1e6));
+    const double cpu0 = p.CpuSeconds(), y0 = soft_idle.CpuSeconds(), b0 = blink.CpuSeconds();
+    const int64_t t0 = NowUs();
+    usleep(static_cast<useconds_t>((w.watch_s > 0 ? w.watch_s : c.window_s) * 1e6));
+    const double secs = static_cast<double>(NowUs() - t0) / 1e6;
+    const auto pct_of = [&](const Child& x, double from) { return 100.0 * (x.CpuSeconds() - from) / secs; };
+    const double pct = pct_of(p, cpu0);
+    const bool alive = !p.Exited();
+    const std::string beside = Fmt("idle software SDL2 window: %.3f %%", pct_of(soft_idle, y0)) +
+                               (c.x_blink.empty() ? "" : Fmt(", bare X client blinking a cell: %.3f %%", pct_of(blink, b0))) +
+                               (w.target_pct > 0 ? Fmt("; target <= %.2f %%", w.target_pct) : std::string());
+    Report(w.figure, alive ? Fmt("%.3f %%", pct) : "(program ended)", beside, w.target_pct > 0,
+           alive && pct <= w.target_pct);
+    // Its peak while it ran, not what ending it may add.
+    const long kb = p.PeakKb();
+    if (std::string(w.program) == "marquee") marquee_kb = kb;
+    if (kb > peak_kb) {
+      peak_kb = kb;
+      peak_of = w.program;
+    }
+    p.Stop();
+  }
+  const long soft_kb = soft_idle.PeakKb(), gl_kb = gl_idle.PeakKb();
+  soft_idle.Stop();
+  gl_idle.Stop();
+  blink.Stop();
+  Report("peak memory, window (muted, marquee)", Fmt("%.1f MB", static_cast<double>(marquee_kb) / 1024),
+         Fmt("software SDL2 window (640x480): %.1f MB", static_cast<double>(soft_kb) / 1024) +
+             Fmt(", target <= %.1f MB; ", static_cast<double>(soft_kb) / 1024 + 0.5) +
+             Fmt("OpenGL: %.1f MB; ", static_cast<double>(gl_kb) / 1024) + "largest of the runs above: " + peak_of +
+             Fmt(", %.1f MB", static_cast<double>(peak_kb) / 1024),
+         true, marquee_kb > 0 && marquee_kb <= soft_kb + 512);
+}
+
+// ---- The browser: the page in Chromium ----
+
+void BrowserFigures(const Config& c) {
+  std::printf("browser (Chromium, headless; the page served on 127.0.0.1)\n");
+  const char* figures[] = {"first frame (marquee)", "gzipped size of the first load"};
+  if (c.web.empty() || access((c.web + "/index.html").c_str(), R_OK) != 0) {
+    for (const char* f : figures) Skip(f, "no web build (make web)");
+    return;
+  }
+  const std::string out =
+      OutputOf({"node", c.web_script, c.web, std::to_string(std::min(c.runs, 9))}, {}, 180);
+  double pc_ms = -1, blank_ms = -1;
+  long gz = -1, raw = -1, wasm_gz = -1;
+  const size_t at = out.find("FIRST ");
+  if (at == std::string::npos ||
+      std::sscanf(out.c_str() + at, "FIRST %lf BLANK %lf GZIP %ld RAW %ld WASM %ld", &pc_ms, &blank_ms, &gz, &raw,
+                  &wasm_gz) != 5) {
+    std::string why = out.substr(0, out.find('\n'));
+    for (const char* f : figures) Skip(f, why.empty() ? "the browser did not run" : why);
+    return;
+  }
+  Report("first frame (marquee)", Fmt("%.0f ms", pc_ms),
+         Fmt("a page drawing one canvas frame: %.0f ms", blank_ms), false, true);
+  Report("gzipped size of the first load", Fmt("%.0f KB", static_cast<double>(gz) / 1024),
+         Fmt("%.0f KB unzipped; ", static_cast<double>(raw) / 1024) +
+             Fmt("pc89.wasm %.0f KB of it", static_cast<double>(wasm_gz) / 1024),
+         false, true);
 }
 
 }  // namespace
@@ -699,12 +827,17 @@ int main(int argc, char** argv) {
     else if (a == "--yardstick") c.yardstick = next();
     else if (a == "--x-first-frame") c.x_first_frame = next();
     else if (a == "--sdl-yardstick") c.sdl_yardstick = next();
+    else if (a == "--x-blink") c.x_blink = next();
+    else if (a == "--web") c.web = next();
+    else if (a == "--web-script") c.web_script = next();
+    else if (a == "--only") c.only = "," + next() + ",";
     else if (a == "--window") c.window_s = std::atof(next().c_str());
     else if (a == "--runs") c.runs = std::max(1, std::atoi(next().c_str()));
     else {
       std::fprintf(stderr,
-                   "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH] [--sdl-yardstick PATH]\n"
-                   "                    [--window SECONDS] [--runs N]\n");
+                   "usage: pc89_measure --pc89 PATH [--yardstick PATH] [--x-first-frame PATH] [--sdl-yardstick PATH] [--x-blink PATH]\n"
+                   "                    [--web DIR --web-script PATH] [--window SECONDS] [--runs N]\n"
+                   "                    [--only headless,terminal,window,browser]\n");
       return 2;
     }
   }
@@ -713,9 +846,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  Headless(c);
-  Terminal(c);
-  WindowFigures(c);
+  const auto wanted = [&](const char* section) { return c.only.empty() || c.only.find(std::string(",") + section + ",") != std::string::npos; };
+  if (wanted("headless")) Headless(c);
+  if (wanted("terminal")) Terminal(c);
+  if (wanted("window")) WindowFigures(c);
+  if (wanted("browser")) BrowserFigures(c);
   if (failures) std::printf("%d figure(s) missed their target\n", failures);
   return 0;
 }

@@ -1,7 +1,10 @@
 // Times a program's window on an X display: from fork to the window being
-// mapped, and to its first frame (the first pixel that is not black).
+// mapped, and to its first frame (the first pixel that is not black in the
+// window's middle row: reading the whole window back each time it looks
+// would cost a big window more than a small one).
 // usage: x_first_frame [--timeout S] -- PROGRAM ARGS...   (needs DISPLAY)
-// Prints "MAP ms FRAME ms" (-1 for what did not happen), then ends the program.
+// Prints "MAP ms FRAME ms SIZE WxH" (-1 for what did not happen, the size of
+// the window timed), then ends the program.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -21,15 +24,14 @@ double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// True when any pixel of the window is not black.
+// True when a pixel of the window's middle row is not black.
 bool HasContent(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width <= 0 || a.height <= 0) return false;
-  XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* img = XGetImage(d, w, 0, a.height / 2, static_cast<unsigned>(a.width), 1, AllPlanes, ZPixmap);
   if (!img) return false;
   bool found = false;
-  for (int y = 0; y < a.height && !found; y += 2)
-    for (int x = 0; x < a.width && !found; x += 2) found = (XGetPixel(img, x, y) & 0xFFFFFF) != 0;
+  for (int x = 0; x < a.width && !found; ++x) found = (XGetPixel(img, x, 0) & 0xFFFFFF) != 0;
   XDestroyImage(img);
   return found;
 }
@@ -87,7 +89,9 @@ int main(int argc, char** argv) {
     pollfd p{ConnectionNumber(d), POLLIN, 0};
     poll(&p, 1, 1);
   }
-  std::printf("MAP %.2f FRAME %.2f\n", map_ms, frame_ms);
+  XWindowAttributes a{};
+  if (!w || !XGetWindowAttributes(d, w, &a)) a.width = a.height = 0;
+  std::printf("MAP %.2f FRAME %.2f SIZE %dx%d\n", map_ms, frame_ms, a.width, a.height);
   kill(pid, SIGTERM);
   int st = 0;
   for (int i = 0; i < 200 && waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(10000);

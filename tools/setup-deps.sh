@@ -7,7 +7,8 @@ set -euo pipefail
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
 check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xkb-utils imagemagick sox
   man-db desktop-file-utils bash-completion)
-bench=(libbenchmark-dev)
+# The window's figures run in Xvfb, typed into with xdotool.
+bench=(libbenchmark-dev xvfb xdotool)
 fuzz=(clang libclang-rt-14-dev)
 web=(emscripten nodejs npm chromium firefox-esr)
 # CPack's Debian generator finds the binaries with file(1) and their

@@ -12,6 +12,7 @@ class Machine;
 // own codes (0, 106 ...) pass through as they are.
 namespace exit_status {
 inline constexpr int kOutputFailed = 1;    // an output file could not be written
+inline constexpr int kDisplayLost = 1;     // the window's display went away
 inline constexpr int kRefused = 2;         // refused before the program started: a bad command
                                            // line, a front-end that cannot run here
 inline constexpr int kPlatformFault = 70;  // the platform itself failed (reported on stderr)
@@ -38,6 +39,8 @@ struct StopRequest {
     kFatalSignal,  // SIGTERM, SIGHUP (a terminal that went away), SIGQUIT
     kScriptDone,   // headless: the program waits for a key the script will never type
     kTimeLimit,    // headless: --max-time has passed
+    kDisplayLost,  // the window's display went away (its X server ended, say)
+    kHostFault,    // the front-end failed on the host (reported on stderr)
   };
   Cause cause = Cause::kScriptDone;
   int status = exit_status::kRanOut;
@@ -45,6 +48,8 @@ struct StopRequest {
   static StopRequest FatalSignal(int signal) { return {Cause::kFatalSignal, exit_status::kSignalBase + signal}; }
   static StopRequest ScriptDone() { return {Cause::kScriptDone, exit_status::kRanOut}; }
   static StopRequest TimeLimit() { return {Cause::kTimeLimit, exit_status::kRanOut}; }
+  static StopRequest DisplayLost() { return {Cause::kDisplayLost, exit_status::kDisplayLost}; }
+  static StopRequest HostFault() { return {Cause::kHostFault, exit_status::kPlatformFault}; }
 };
 
 enum class WaitKind {

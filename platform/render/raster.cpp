@@ -1,5 +1,6 @@
 #include "platform/render/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -11,13 +12,11 @@ namespace pc89 {
 
 namespace {
 
-void RenderText(const Machine& m, Frame& f, RasterPhase phase) {
-  f.width = kTextCols * 8;
-  f.height = kTextRows * 8;
-  f.pixels.assign(static_cast<size_t>(f.width) * f.height, 0);
+// The text cells [c0, c1) x [r0, r1), and the cursor where it is among them.
+void RenderText(const Machine& m, Frame& f, int c0, int r0, int c1, int r1, RasterPhase phase) {
   const Video& v = m.video;
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int col = 0; col < kTextCols; ++col) {
+  for (int row = r0; row < r1; ++row) {
+    for (int col = c0; col < c1; ++col) {
       const uint8_t ch = v.Char(col, row), attr = v.Attr(col, row);
       uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
       if (v.blink_enabled()) {
@@ -32,34 +31,63 @@ void RenderText(const Machine& m, Frame& f, RasterPhase phase) {
     }
   }
   const int start = v.cursor_start(), end = v.cursor_end();
-  if (phase.cursor_on && v.cursor_visible()) {
-    const uint8_t fg = v.Attr(v.cursor_col(), v.cursor_row()) & 0x0F;
+  const int ccol = v.cursor_col(), crow = v.cursor_row();
+  if (phase.cursor_on && v.cursor_visible() && ccol >= c0 && ccol < c1 && crow >= r0 && crow < r1) {
+    const uint8_t fg = v.Attr(ccol, crow) & 0x0F;
     for (int line = start & 7; line <= (end & 7); ++line)
-      for (int gx = 0; gx < 8; ++gx)
-        f.pixels[static_cast<size_t>(v.cursor_row() * 8 + line) * f.width + v.cursor_col() * 8 + gx] = fg;
+      for (int gx = 0; gx < 8; ++gx) f.pixels[static_cast<size_t>(crow * 8 + line) * f.width + ccol * 8 + gx] = fg;
   }
 }
 
-void RenderGraphics(const Machine& m, Frame& f) {
-  f.width = kGraphWidth;
-  f.height = kGraphHeight;
-  f.pixels.resize(static_cast<size_t>(f.width) * f.height);
-  const auto colors = m.video.GraphicsColors();
-  for (int y = 0; y < kGraphHeight; ++y)
-    for (int x = 0; x < kGraphWidth; ++x) f.pixels[static_cast<size_t>(y) * f.width + x] = colors[m.video.Pixel(x, y)];
-  if (m.video.marker().visible) DrawTurtleMarker(f, m.video.marker(), colors[3]);
+void Plot(Frame& f, const Rect& clip, int x, int y, uint8_t c) {
+  if (x >= clip.x && y >= clip.y && x < clip.x + clip.w && y < clip.y + clip.h)
+    f.pixels[static_cast<size_t>(y) * f.width + x] = c;
 }
 
-void Plot(Frame& f, int x, int y, uint8_t c) {
-  if (x >= 0 && y >= 0 && x < f.width && y < f.height) f.pixels[static_cast<size_t>(y) * f.width + x] = c;
-}
-
-void Line(Frame& f, double x0, double y0, double x1, double y1, uint8_t c) {
+void Line(Frame& f, const Rect& clip, double x0, double y0, double x1, double y1, uint8_t c) {
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
-    Plot(f, static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)), c);
+    Plot(f, clip, static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)),
+         c);
   }
+}
+
+// The marker's corners: a small triangle whose nose points along the heading.
+struct Corners {
+  double x[3], y[3];
+};
+Corners MarkerCorners(const TurtleMarker& t) {
+  const double pi = 3.14159265358979323846;
+  Corners c;
+  const double deg[3] = {static_cast<double>(t.heading), t.heading + 140.0, t.heading - 140.0};
+  const double reach[3] = {6, 5, 5};
+  for (int i = 0; i < 3; ++i) {
+    const double a = deg[i] * pi / 180.0;
+    c.x[i] = t.x + reach[i] * std::sin(a);
+    c.y[i] = t.y - reach[i] * std::cos(a);
+  }
+  return c;
+}
+
+// The marker, only the pixels of it in `clip`.
+void DrawMarker(Frame& f, const Rect& clip, const TurtleMarker& t, uint8_t color) {
+  const Corners c = MarkerCorners(t);
+  Line(f, clip, c.x[0], c.y[0], c.x[1], c.y[1], color);
+  Line(f, clip, c.x[1], c.y[1], c.x[2], c.y[2], color);
+  Line(f, clip, c.x[2], c.y[2], c.x[0], c.y[0], color);
+}
+
+// The pixels of `a` (on the screen), then the marker over them.
+void RenderGraphics(const Machine& m, Frame& f, const Rect& a) {
+  const auto colors = m.video.GraphicsColors();
+  const uint8_t* vram = m.memory.Vram();
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    const uint8_t* src = vram + GraphicsRowOffset(y);
+    uint8_t* out = &f.pixels[static_cast<size_t>(y) * f.width];
+    for (int x = a.x; x < a.x + a.w; ++x) out[x] = colors[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+  }
+  if (m.video.marker().visible) DrawMarker(f, a, m.video.marker(), colors[3]);
 }
 
 // Glyph bitmaps packed in 64 bits, for reading text back off the graphics screen.
@@ -81,27 +109,43 @@ const std::unordered_map<uint64_t, int>& GlyphIndex() {
 }  // namespace
 
 void RenderFrame(const Machine& m, Frame& out, RasterPhase phase) {
-  if (m.video.graphics())
-    RenderGraphics(m, out);
+  out.width = m.video.graphics() ? kGraphWidth : kTextCols * 8;
+  out.height = m.video.graphics() ? kGraphHeight : kTextRows * 8;
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height);
+  RenderArea(m, out, Rect{0, 0, out.width, out.height}, phase);
+}
+
+void RenderArea(const Machine& m, Frame& out, const Rect& area, RasterPhase phase) {
+  const bool graphics = m.video.graphics();
+  if (out.width != (graphics ? kGraphWidth : kTextCols * 8) || out.height != (graphics ? kGraphHeight : kTextRows * 8))
+    return RenderFrame(m, out, phase);
+  const int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+  const int x1 = std::min(area.x + area.w, out.width), y1 = std::min(area.y + area.h, out.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  if (graphics)
+    RenderGraphics(m, out, Rect{x0, y0, x1 - x0, y1 - y0});
   else
-    RenderText(m, out, phase);
+    RenderText(m, out, x0 / 8, y0 / 8, (x1 + 7) / 8, (y1 + 7) / 8, phase);
 }
 
 void DrawTurtleMarker(Frame& f, const TurtleMarker& t, uint8_t color) {
-  // A small triangle: its nose points along the heading.
-  const double pi = 3.14159265358979323846;
-  auto at = [&](double deg, double r, double& x, double& y) {
-    const double a = deg * pi / 180.0;
-    x = t.x + r * std::sin(a);
-    y = t.y - r * std::cos(a);
-  };
-  double nx, ny, lx, ly, rx, ry;
-  at(t.heading, 6, nx, ny);
-  at(t.heading + 140, 5, rx, ry);
-  at(t.heading - 140, 5, lx, ly);
-  Line(f, nx, ny, rx, ry, color);
-  Line(f, rx, ry, lx, ly, color);
-  Line(f, lx, ly, nx, ny, color);
+  DrawMarker(f, Rect{0, 0, f.width, f.height}, t, color);
+}
+
+Rect TurtleMarkerBounds(const TurtleMarker& t) {
+  // Each side's points round to between its ends' (a place far off the
+  // screen is held near it, where it covers nothing of the screen).
+  const Corners c = MarkerCorners(t);
+  const auto at = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))); };
+  int x0 = at(c.x[0]), x1 = x0, y0 = at(c.y[0]), y1 = y0;
+  for (int i = 1; i < 3; ++i) {
+    x0 = std::min(x0, at(c.x[i]));
+    x1 = std::max(x1, at(c.x[i]));
+    y0 = std::min(y0, at(c.y[i]));
+    y1 = std::max(y1, at(c.y[i]));
+  }
+  // A pixel more each way, for a point of a side rounded the other way.
+  return Rect{x0 - 1, y0 - 1, x1 - x0 + 3, y1 - y0 + 3};
 }
 
 int RecognizeCell(const Machine& m, int col, int row, uint8_t* color) {

@@ -12,6 +12,12 @@ namespace pc89 {
 class Machine;
 struct TurtleMarker;
 
+// A rectangle of pixels: of the raster, or of a window.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 struct Frame {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;  // CGA palette index 0-15, row by row
@@ -24,8 +30,13 @@ struct RasterPhase {
 };
 
 void RenderFrame(const Machine& m, Frame& out, RasterPhase phase = {});
+// Draws again only `area` of a frame rendered before in the same mode (a
+// frame of another size is rendered whole). Text is drawn in whole cells.
+void RenderArea(const Machine& m, Frame& out, const Rect& area, RasterPhase phase = {});
 // The marker drawn over a graphics frame, in palette index `color`.
 void DrawTurtleMarker(Frame& f, const TurtleMarker& marker, uint8_t color);
+// The pixels the marker may cover, whole or in part off the screen.
+Rect TurtleMarkerBounds(const TurtleMarker& marker);
 
 // The screen as UTF-8 text: 25 lines of 80 characters in text mode; in
 // graphics mode 25 lines of 40, each cell that is exactly one glyph in one

@@ -8,7 +8,7 @@ RasterPhase ScreenWatch::PhaseAt(const Machine& m, int64_t t) const {
   RasterPhase p;
   const int64_t since = t - t0_;
   if (blinks_cursor_ && m.video.cursor_visible()) p.cursor_on = (since / kCursorBlinkUs) % 2 == 0;
-  if (m.video.any_blinking()) p.blink_on = (since / kCharBlinkUs) % 2 == 0;
+  if (Blinks(m)) p.blink_on = (since / kCharBlinkUs) % 2 == 0;
   return p;
 }
 
@@ -28,13 +28,22 @@ RasterPhase ScreenWatch::Show(const Machine& m, int64_t t) {
   return phase_;
 }
 
+bool ScreenWatch::Blinks(const Machine& m) const {
+  if (m.memory.vram_generation() != blinks_vram_ || m.video.generation() != blinks_video_) {
+    blinks_ = m.video.any_blinking();
+    blinks_vram_ = m.memory.vram_generation();
+    blinks_video_ = m.video.generation();
+  }
+  return blinks_;
+}
+
 int64_t ScreenWatch::NextPhaseChange(const Machine& m, int64_t t) const {
   // The cursor's blink is twice as fast, and every change of the
   // characters' blink falls on one of its own.
   int64_t period = 0;
   if (blinks_cursor_ && m.video.cursor_visible())
     period = kCursorBlinkUs;
-  else if (m.video.any_blinking())
+  else if (Blinks(m))
     period = kCharBlinkUs;
   if (period == 0) return kForever;
   return t0_ + ((t - t0_) / period + 1) * period;

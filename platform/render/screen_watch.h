@@ -34,12 +34,18 @@ class ScreenWatch {
   int64_t NextPhaseChange(const Machine& m, int64_t t) const;
 
  private:
+  // Whether a character blinks: the machine's answer scans the screen, so
+  // it is kept until video memory or the registers change.
+  bool Blinks(const Machine& m) const;
+
   bool blinks_cursor_;
   int64_t t0_ = 0;
   bool shown_ = false;
   uint64_t vram_ = 0, video_ = 0;
   TurtleMarker marker_;
   RasterPhase phase_;
+  mutable bool blinks_ = false;
+  mutable uint64_t blinks_vram_ = ~0ull, blinks_video_ = ~0ull;
 };
 
 }  // namespace pc89

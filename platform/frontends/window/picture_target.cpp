@@ -13,7 +13,7 @@ class SurfaceTarget final : public PictureTarget {
  public:
   explicit SurfaceTarget(SDL_Window* window) : window_(window) {}
 
-  bool Begin(int& w, int& h, bool& lost) override {
+  bool Begin(int& w, int& h, bool& lost, bool) override {
     // SDL makes the surface anew after a resize.
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s || (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)) return false;
@@ -41,7 +41,8 @@ class SurfaceTarget final : public PictureTarget {
 
   uint32_t* Row(const Rect& p, int y) override {
     Convert();
-    if (rows_.empty() || y != rows_.back().y + rows_.back().h) rows_.push_back(SDL_Rect{p.x, y, p.w, 0});
+    if (rows_.empty() || y != rows_.back().y + rows_.back().h || p.x != rows_.back().x || p.w != rows_.back().w)
+      rows_.push_back(SDL_Rect{p.x, y, p.w, 0});
     ++rows_.back().h;
     uint8_t* line = static_cast<uint8_t*>(surface_->pixels) + static_cast<ptrdiff_t>(y) * surface_->pitch;
     if (direct_) return reinterpret_cast<uint32_t*>(line) + p.x;

@@ -18,20 +18,29 @@ class PictureTarget {
  public:
   virtual ~PictureTarget() = default;
   // Starts a frame: the window's size in pixels, and whether what was drawn
-  // before is lost (the whole picture must be drawn). False: nothing can be
-  // drawn now.
-  virtual bool Begin(int& w, int& h, bool& lost) = 0;
+  // before is lost (the whole picture must be drawn). `ask`: the size may
+  // have changed (a frame of a few cells takes the size known). False:
+  // nothing can be drawn now.
+  virtual bool Begin(int& w, int& h, bool& lost, bool ask) = 0;
   // A colour as the rows hold it: 32 bits, each channel a whole byte.
   virtual uint32_t Color(const Rgb& c) const = 0;
   // Black everywhere outside `picture`.
   virtual void ClearAround(const Rect& picture) = 0;
-  // Where window row `y` of `picture` is written (`picture.w` pixels). Rows
-  // come in order within a frame.
-  virtual uint32_t* Row(const Rect& picture, int y) = 0;
-  // Sends the rows written since Begin; `all`: the whole window changed.
+  // Where window row `y` of `part`, a part of the picture, is written
+  // (`part.w` pixels). Rows come in order within a part.
+  virtual uint32_t* Row(const Rect& part, int y) = 0;
+  // Window row `y` of `part` is the row written just before it again (a
+  // raster row blown up to several): true when the target repeats it
+  // itself, false when the caller must write it with Row.
+  virtual bool Repeat(const Rect&, int) { return false; }
+  // Sends the rows written since Begin (on X11 into Xlib's buffer, which
+  // the window's wait flushes); `all`: the whole window changed.
   virtual void End(bool all) = 0;
   // What the window shows, row by row.
   virtual bool Read(std::vector<Rgb>& out, int& w, int& h) = 0;
+  // The display has gone away: nothing more may be asked of it, not even
+  // to free what the target holds there.
+  virtual void Abandon() {}
 };
 
 // The window's surface (SDL_GetWindowSurface); null when there is none.

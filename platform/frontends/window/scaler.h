@@ -8,12 +8,9 @@
 #pragma once
 #include <vector>
 
-namespace pc89 {
+#include "platform/render/raster.h"
 
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Rect&) const = default;
-};
+namespace pc89 {
 
 struct ScalePlan {
   Rect dest;                     // the picture's 4:3 area, centred in the window

@@ -1,5 +1,6 @@
 #include "platform/frontends/window/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc89 {
@@ -45,67 +46,55 @@ bool Screen::Open(const std::string& title, std::string& error, int w, int h) {
   return true;
 }
 
-void Screen::Hide() {
-  if (!window_) return;
-  // SDL wakes its own event wait by sending the window a message through a
-  // second connection to the X server; one sent for the last key may still be
-  // on its way when the window is destroyed, and a message to a window that
-  // is gone is a fatal error of the X library. Unmapping the window and a
-  // moment's pause let it land first.
-  SDL_HideWindow(window_);
-  SDL_PumpEvents();
-  SDL_Delay(20);
-}
-
 void Screen::Close() {
   target_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  win_w_ = win_h_ = 0;
+  win_w_ = win_h_ = src_w_ = src_h_ = 0;
 }
 
-void Screen::Show(const Frame& f) {
-  if (!window_) return;
-  const bool same_size = f.width == frame_.width && f.height == frame_.height;
-  int y0 = 0, y1 = f.height;
-  if (same_size && win_w_ > 0) {
-    // Only the rows that differ from what is shown.
-    const auto row = [&](int y) {
-      return std::memcmp(&f.pixels[static_cast<size_t>(y) * f.width], &frame_.pixels[static_cast<size_t>(y) * f.width],
-                         static_cast<size_t>(f.width)) != 0;
-    };
-    while (y0 < y1 && !row(y0)) ++y0;
-    while (y1 > y0 && !row(y1 - 1)) --y1;
-    if (y0 == y1) return;
-  }
-  frame_ = f;
-  Present(y0, y1, !same_size);
+void Screen::Abandon() {
+  if (target_) target_->Abandon();
+  target_.reset();
+  window_ = nullptr;
+  win_w_ = win_h_ = src_w_ = src_h_ = 0;
 }
 
-void Screen::Present() { Present(0, frame_.height, true); }
-
-void Screen::Present(int y0, int y1, bool full) {
-  if (!target_ || frame_.width == 0) return;
+void Screen::Show(const Frame& f, const std::vector<Rect>& changed) {
+  if (f.width != src_w_ || f.height != src_h_ || win_w_ == 0) return Present(f);
+  if (!target_ || changed.empty()) return;
   int w = 0, h = 0;
   bool lost = false;
-  if (!target_->Begin(w, h, lost)) return;
-  if (lost || w != win_w_ || h != win_h_) full = true;
-  if (full) {
-    plan_ = PlanScale(frame_.width, frame_.height, w, h);
-    cols_ = AxisTaps(frame_.width, plan_.prescale_x, plan_.dest.w);
-    rows_ = AxisTaps(frame_.height, plan_.prescale_y, plan_.dest.h);
+  if (!target_->Begin(w, h, lost, false)) return;
+  if (lost || w != win_w_ || h != win_h_) {
+    target_->End(false);
+    return Present(f);
+  }
+  for (const Rect& r : changed) Scale(f, r);
+  target_->End(false);
+}
+
+void Screen::Present(const Frame& f) {
+  if (!target_ || f.width == 0) return;
+  int w = 0, h = 0;
+  bool lost = false;
+  if (!target_->Begin(w, h, lost, true)) return;
+  if (w != win_w_ || h != win_h_ || f.width != src_w_ || f.height != src_h_) {
+    plan_ = PlanScale(f.width, f.height, w, h);
+    cols_ = AxisTaps(f.width, plan_.prescale_x, plan_.dest.w);
+    rows_ = AxisTaps(f.height, plan_.prescale_y, plan_.dest.h);
     for (int i = 0; i < 16; ++i) colors_[i] = target_->Color(kCgaPalette[i]);
     win_w_ = w;
     win_h_ = h;
-    target_->ClearAround(plan_.dest);
-    y0 = 0;
-    y1 = frame_.height;
+    src_w_ = f.width;
+    src_h_ = f.height;
   }
-  Scale(y0, y1);
-  target_->End(full);
+  target_->ClearAround(plan_.dest);
+  Scale(f, Rect{0, 0, f.width, f.height});
+  target_->End(true);
 }
 
-const uint32_t* Screen::Line(int y) {
+const uint32_t* Screen::Line(const Frame& f, int y, int d0, int d1) {
   for (int i = 0; i < 2; ++i)
     if (line_y_[i] == y) {
       next_line_ = 1 - i;
@@ -115,32 +104,42 @@ const uint32_t* Screen::Line(int y) {
   next_line_ = 1 - i;
   std::vector<uint32_t>& line = lines_[i];
   line.resize(cols_.size());
-  const uint8_t* src = &frame_.pixels[static_cast<size_t>(y) * frame_.width];
-  for (size_t x = 0; x < cols_.size(); ++x) {
-    const Tap& t = cols_[x];
-    line[x] = Mix(colors_[src[t.a] & 15], colors_[src[t.b] & 15], t.w);
+  const uint8_t* src = &f.pixels[static_cast<size_t>(y) * f.width];
+  for (int x = d0; x < d1; ++x) {
+    const Tap& t = cols_[static_cast<size_t>(x)];
+    line[static_cast<size_t>(x)] = Mix(colors_[src[t.a] & 15], colors_[src[t.b] & 15], t.w);
   }
   line_y_[i] = y;
   return line.data();
 }
 
-void Screen::Scale(int y0, int y1) {
-  const int dh = plan_.dest.h, dw = plan_.dest.w;
-  // The picture rows that draw on the source rows [y0, y1).
-  int d0 = 0, d1 = dh;
-  while (d0 < dh && rows_[static_cast<size_t>(d0)].b < y0) ++d0;
-  while (d1 > d0 && rows_[static_cast<size_t>(d1 - 1)].a >= y1) --d1;
+void Screen::Scale(const Frame& f, const Rect& r) {
+  // The picture's columns and rows that draw on the source's: the taps
+  // ascend, so each span is found by halving.
+  const auto span = [](const std::vector<Tap>& taps, int s0, int s1, int& d0, int& d1) {
+    d0 = static_cast<int>(std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.b < s0; }) -
+                          taps.begin());
+    d1 = static_cast<int>(std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.a < s1; }) -
+                          taps.begin());
+  };
+  int dx0, dx1, dy0, dy1;
+  span(cols_, r.x, r.x + r.w, dx0, dx1);
+  span(rows_, r.y, r.y + r.h, dy0, dy1);
+  if (dx0 >= dx1 || dy0 >= dy1) return;
+  const Rect part{plan_.dest.x + dx0, plan_.dest.y + dy0, dx1 - dx0, dy1 - dy0};
   line_y_[0] = line_y_[1] = -1;  // the raster may have changed under them
-  for (int d = d0; d < d1; ++d) {
+  for (int d = dy0; d < dy1; ++d) {
     const Tap& t = rows_[static_cast<size_t>(d)];
-    uint32_t* out = target_->Row(plan_.dest, plan_.dest.y + d);
-    const uint32_t* a = Line(t.a);
+    const Tap* above = d > dy0 ? &rows_[static_cast<size_t>(d - 1)] : nullptr;
+    if (above && t.w == 0 && above->w == 0 && above->a == t.a && target_->Repeat(part, plan_.dest.y + d)) continue;
+    uint32_t* out = target_->Row(part, plan_.dest.y + d);
+    const uint32_t* a = Line(f, t.a, dx0, dx1) + dx0;
     if (t.w == 0) {
-      std::memcpy(out, a, static_cast<size_t>(dw) * 4);
+      std::memcpy(out, a, static_cast<size_t>(part.w) * 4);
       continue;
     }
-    const uint32_t* b = Line(t.b);
-    for (int x = 0; x < dw; ++x) out[x] = Mix(a[x], b[x], t.w);
+    const uint32_t* b = Line(f, t.b, dx0, dx1) + dx0;
+    for (int x = 0; x < part.w; ++x) out[x] = Mix(a[x], b[x], t.w);
   }
 }
 

@@ -1,7 +1,7 @@
 // The window and what is drawn in it: the CGA raster in the CGA's colours,
 // scaled by the scaler's plan straight into the picture target (on X11 the
-// display itself, else the window's surface). Only the rows that changed
-// are scaled again and sent.
+// display itself, else the window's surface). Only the rectangles of the
+// raster that changed are scaled again and sent.
 #pragma once
 #include <SDL.h>
 
@@ -28,14 +28,16 @@ class Screen {
   // SDL's video must be running. False, with the reason in `error`.
   bool Open(const std::string& title, std::string& error, int w = 0, int h = 0);
   void Close();
-  // Takes the window off the screen, letting requests already sent about it
-  // reach the display first (see screen.cpp).
-  void Hide();
+  // The display has gone away: forgets the window without a word to SDL or
+  // the display, whose memory is left to the process's end.
+  void Abandon();
+  SDL_Window* window() const { return window_; }
 
-  // Shows a new frame.
-  void Show(const Frame& f);
-  // Draws the last frame again (the window was resized or uncovered).
-  void Present();
+  // Shows `f`, of which only the rectangles `changed` differ from the frame
+  // shown last; a frame of another size is shown whole.
+  void Show(const Frame& f, const std::vector<Rect>& changed);
+  // Shows all of `f` (the window was resized or uncovered, or it is new).
+  void Present(const Frame& f);
   void ToggleFullscreen();
   void SetTitle(const std::string& title);
   const ScalePlan& plan() const { return plan_; }
@@ -44,17 +46,16 @@ class Screen {
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
-  // Shows the source rows [y0, y1) anew; `full`: the whole window.
-  void Present(int y0, int y1, bool full);
-  // Scales the source rows [y0, y1) into the target.
-  void Scale(int y0, int y1);
-  // Source row `y` scaled across, in the target's colours.
-  const uint32_t* Line(int y);
+  // Scales the source rectangle `r` of `f` into the target.
+  void Scale(const Frame& f, const Rect& r);
+  // Source row `y` scaled across the picture's columns [d0, d1), in the
+  // target's colours.
+  const uint32_t* Line(const Frame& f, int y, int d0, int d1);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<PictureTarget> target_;
   int win_w_ = 0, win_h_ = 0;       // the size the plan is for
-  Frame frame_;                     // the raster shown
+  int src_w_ = 0, src_h_ = 0;       // the raster's
   ScalePlan plan_;
   std::vector<Tap> cols_, rows_;
   uint32_t colors_[16] = {};        // the CGA's colours as the target holds them

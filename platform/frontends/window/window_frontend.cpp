@@ -2,13 +2,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
+#include "platform/frontends/window/dirty_region.h"
+#include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
+#include "platform/frontends/window/screenshot.h"
+#include "platform/frontends/window/stop_signals.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
@@ -23,8 +29,14 @@ void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
 // At most a frame of the 60 Hz display the CGA drove.
 constexpr int64_t kFrameUs = 1'000'000 / 60;
-// Input and frames are looked at no more often than this while the program works.
-constexpr int64_t kServiceUs = 4'000;
+// How late a frame or a blink may come to share the next wake-up: in a
+// wait of the program, and while the program works and sleeps off its pace
+// (every few of its steps), where frames then come with the pace's
+// wake-ups, at least 25 a second.
+constexpr int64_t kLateUs = 4'000;
+constexpr int64_t kPaceLateUs = 40'000;
+// How long the title names a screenshot.
+constexpr int64_t kTitleNoticeUs = 3'000'000;
 
 bool IsModifier(SDL_Keycode k) {
   switch (k) {
@@ -39,71 +51,124 @@ bool IsModifier(SDL_Keycode k) {
 class WindowFrontend final : public Frontend {
  public:
   explicit WindowFrontend(const LiveOptions& options)
-      : options_(options), name_(options.title.empty() ? "pc89" : options.title) {}
+      : options_(options), name_(options.title.empty() ? "pc89" : options.title), title_(name_ + " - pc89") {}
 
   ~WindowFrontend() override { Shut(); }
 
+  // Each entry point of the module catches what its code throws: nothing
+  // may leave the module, whose C++ run time is its own.
   bool Start(Machine& m, std::string& error) override {
-    SDL_LogSetOutputFunction(NoLog, nullptr);
-    SDL_SetHint(SDL_HINT_APP_NAME, "pc89");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (!InitVideo(error)) return false;
-    // X11 has a window surface of its own, sent with shared memory; SDL would
-    // otherwise put it in an OpenGL texture, many megabytes more for nothing.
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!screen_.Open(name_ + " - pc89", error)) return false;
-    // The sound device itself loads at the first tone, so it never holds up the first frame.
-    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
-    SDL_StartTextInput();
-
-    m.clock.FollowHost(HostMonotonicUs, options_.speed);
-    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
-    const int64_t now = HostMonotonicUs();
-    watch_.Start(now);
-    Draw(m, now);
-    return true;
+    try {
+      return Open(m, error);
+    } catch (const std::exception& e) {
+      error = std::string("the window failed: ") + e.what();
+    }
+    Shut();
+    return false;
   }
 
   int Finish(Machine& m, int exit_code) override {
-    std::string error;
-    const bool ok = speaker_.Close(m, error);
-    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    if (!closed_) {
-      // The last screen first, so that the title never announces the end
-      // over a frame still held back by the frame rate.
-      Draw(m, HostMonotonicUs());
-      screen_.SetTitle(name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close");
-      WaitForLastKey(m);
-    }
+    int status = exit_status::kPlatformFault;
+    Guard(m, [&] { status = End(m, exit_code); });
     Shut();
     // The recording's cut at 4 GiB, known only once it is closed.
     if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
-    return exit_status::AfterOutputs(exit_code, ok);
+    return status;
   }
 
   void Abort(Machine& m) override {
-    speaker_.Abandon(m);
+    Guard(m, [&] { speaker_.Abandon(m); });
     Shut();
   }
 
   void Poll(Machine& m, PollKind) override {
     const int64_t now = HostMonotonicUs();
     if (now < next_service_us_) return;
-    Service(m, now);
+    // A program at work sleeps often for its pace, but a program that never
+    // sleeps still has its input read and its frames drawn, once a frame.
+    Guard(m, [&] { Service(m, now, true); });
   }
 
  protected:
   void TakeInput(Machine& m, WaitKind, bool) override {
-    serviced_us_ = HostMonotonicUs();
-    Service(m, serviced_us_);
+    Guard(m, [&] { Service(m, HostMonotonicUs(), false); });
   }
 
-  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
-    SleepUntil(m, serviced_us_, std::min(NextWake(m, serviced_us_), m.clock.HostTimeAt(deadline)));
+  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    Guard(m, [&] { SleepUntil(m, m.clock.HostTimeAt(deadline), kind == WaitKind::kPace ? kPaceLateUs : kLateUs); });
     return true;
   }
 
  private:
+  template <typename F>
+  void Guard(Machine& m, F&& f) noexcept {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      Fault(m, e.what());
+    } catch (...) {
+      Fault(m, "an unknown error");
+    }
+  }
+
+  void Fault(Machine& m, const char* what) noexcept {
+    if (!m.stop) std::fprintf(stderr, "pc89: the window failed: %s\n", what);
+    m.RequestStop(StopRequest::HostFault());
+  }
+
+  bool Open(Machine& m, std::string& error) {
+    SDL_LogSetOutputFunction(NoLog, nullptr);
+    SDL_SetHint(SDL_HINT_APP_NAME, "pc89");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM would be a closed window (255); they are ours.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!stop_signals::Catch(error)) return false;
+    signals_ = true;
+    if (!InitVideo(error)) return false;
+    // X11 has a window surface of its own, sent with shared memory; SDL would
+    // otherwise put it in an OpenGL texture, many megabytes more for nothing.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!screen_.Open(title_, error)) return false;
+    wait_.Attach(screen_.window(), stop_signals::Fd());
+    m.clock.FollowHost(HostMonotonicUs, options_.speed);
+    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
+    const int64_t now = HostMonotonicUs();
+    watch_.Start(now);
+    // The first frame before anything else that takes time (text input may
+    // talk to an input method over D-Bus).
+    Draw(m, now);
+    // The sound device itself loads at the first tone, so it never holds up the first frame.
+    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
+    SDL_StartTextInput();
+    return true;
+  }
+
+  int End(Machine& m, int exit_code) {
+    std::string error;
+    const bool ok = speaker_.Close(m, error);
+    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    if (!closed_ && !m.stop) {
+      // The last screen first, so that the title never announces the end
+      // over a frame still held back by the frame rate.
+      Draw(m, HostMonotonicUs());
+      title_until_us_ = 0;
+      title_ = name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close";
+      screen_.SetTitle(title_);
+      WaitForLastKey(m);
+    }
+    if (lost_) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "pc89: lost the display %s (its X server closed the connection); the window's run ended there\n",
+                   display && *display ? display : "");
+    }
+    // A signal or a lost display while the last screen stood ends it as it
+    // would have ended the program.
+    if (m.stop && (m.stop->cause == StopRequest::Cause::kFatalSignal ||
+                   m.stop->cause == StopRequest::Cause::kDisplayLost))
+      exit_code = m.stop->status;
+    return exit_status::AfterOutputs(exit_code, ok);
+  }
+
   // SDL's video on the desktop the environment names. SDL would otherwise
   // fall back to a window nobody sees; SDL_VIDEODRIVER still has its say.
   bool InitVideo(std::string& error) {
@@ -128,25 +193,43 @@ class WindowFrontend final : public Frontend {
     return false;
   }
 
-  // Blocks in SDL until an event or `wake` (host time); takes the event in.
-  void SleepUntil(Machine& m, int64_t now, int64_t wake) {
-    int timeout = -1;
-    if (wake != kForever) timeout = static_cast<int>(std::clamp<int64_t>((wake - now + 999) / 1000, 0, 1'000'000));
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout)) Handle(m, e);
+  // Blocks until input, a signal, host time `until`, or the window's own
+  // next deadline (a frame held back, a blink, the title's notice) unless
+  // that falls less than `late` before `until`: then it is done at the end,
+  // one wake-up instead of two, for a picture a little late.
+  void SleepUntil(Machine& m, int64_t until, int64_t late) {
+    const int64_t now = HostMonotonicUs();
+    int64_t own = NextWake(m, now);
+    if (title_until_us_) own = std::min(own, title_until_us_);
+    const int64_t wake = own < until && until - own > late ? own : until;
+    wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
   }
 
-  void Service(Machine& m, int64_t now) {
-    next_service_us_ = now + kServiceUs;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(m, e);
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
-    if (watch_.Changed(m, now)) {
-      if (now - last_draw_us_ >= kFrameUs) Draw(m, now);
-    } else if (need_present_) {
-      screen_.Present();
-      need_present_ = false;
+  // Takes in signals and events, and draws what is due. `look`: ask the
+  // display for events even when no wait has found any.
+  void Service(Machine& m, int64_t now, bool look) {
+    next_service_us_ = now + kFrameUs;
+    if (!m.stop) {
+      if (const int sig = stop_signals::Taken()) {
+        stop_signals::Drain();
+        m.RequestStop(StopRequest::FatalSignal(sig));
+      }
     }
+    if (wait_.InputDue(look)) {
+      SDL_Event e;
+      while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
+    }
+    if (wait_.lost()) {
+      lost_ = true;
+      m.RequestStop(StopRequest::DisplayLost());
+      return;
+    }
+    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
+    if (title_until_us_ && now >= title_until_us_) {
+      title_until_us_ = 0;
+      screen_.SetTitle(title_);
+    }
+    if (need_present_ || (watch_.Changed(m, now) && now - last_draw_us_ >= kFrameUs)) Draw(m, now);
   }
 
   void Handle(Machine& m, const SDL_Event& e) {
@@ -162,6 +245,11 @@ class WindowFrontend final : public Frontend {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
       case SDL_TEXTINPUT: {
+        if (e.type != SDL_TEXTINPUT && e.key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN &&
+            !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+          if (e.type == SDL_KEYDOWN && !e.key.repeat) Screenshot();
+          return;
+        }
         KeyInput in;
         keys_.Feed(e, in);
         if (in.toggle_fullscreen) screen_.ToggleFullscreen();
@@ -184,6 +272,19 @@ class WindowFrontend final : public Frontend {
     m.keyboard.PressBreak();
   }
 
+  // The picture as it stands, into the current folder; the title says
+  // where for a moment.
+  void Screenshot() {
+    std::string saved, error;
+    if (SaveScreenshot(raster_, name_, ".", saved, error)) {
+      screen_.SetTitle(title_ + " - saved " + saved);
+    } else {
+      std::fprintf(stderr, "pc89: %s\n", error.c_str());
+      screen_.SetTitle(title_ + " - " + error);
+    }
+    title_until_us_ = HostMonotonicUs() + kTitleNoticeUs;
+  }
+
   // When the loop must wake up for the picture: a frame held back by the
   // frame rate, or the next blink.
   int64_t NextWake(const Machine& m, int64_t now) const {
@@ -191,44 +292,58 @@ class WindowFrontend final : public Frontend {
     return watch_.NextPhaseChange(m, now);
   }
 
+  // Brings the raster up to date and sends what changed; all of it when the
+  // window was resized or uncovered.
   void Draw(const Machine& m, int64_t now) {
-    RenderFrame(m, frame_, watch_.Show(m, now));
-    screen_.Show(frame_);
-    // Show redraws only what changed; a resized or uncovered window needs all.
-    if (need_present_) screen_.Present();
+    const std::vector<Rect>& changed = dirty_.Update(m, watch_.Show(m, now), raster_);
+    if (need_present_)
+      screen_.Present(raster_);
+    else
+      screen_.Show(raster_, changed);
+    wait_.Flush();
     last_draw_us_ = now;
     need_present_ = false;
   }
 
-  // The program has ended: its last screen stays, until a key or close.
+  // The program has ended: its last screen stays, until a key, a close or a
+  // stop.
   void WaitForLastKey(Machine& m) {
     ending_ = true;
     m.break_pending = false;
-    while (!closed_) {
-      const int64_t now = HostMonotonicUs();
-      Service(m, now);
-      if (closed_) break;
-      SleepUntil(m, now, NextWake(m, now));
+    for (;;) {
+      Service(m, HostMonotonicUs(), false);
+      if (closed_ || m.stop) break;
+      SleepUntil(m, kForever, kLateUs);
     }
   }
 
   void Shut() {
-    if (video_) screen_.Hide();
-    screen_.Close();
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    wait_.Detach();
+    // A display that is gone is left alone: SDL could only fail on it.
+    if (lost_) {
+      screen_.Abandon();
+    } else {
+      screen_.Close();
+      if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     video_ = false;
+    if (signals_) stop_signals::Release();
+    signals_ = false;
   }
 
   LiveOptions options_;
   std::string name_;
-  bool video_ = false;
+  std::string title_;  // what the title says but for a moment's notice
+  bool video_ = false, signals_ = false, lost_ = false;
   Screen screen_;
+  DisplayWait wait_;
   KeyMapper keys_;
   SpeakerOutputs speaker_;
   ScreenWatch watch_;
-  Frame frame_;
+  DirtyRegion dirty_;
+  Frame raster_;
   bool closed_ = false, ending_ = false, need_present_ = false;
-  int64_t last_draw_us_ = 0, next_service_us_ = 0, serviced_us_ = 0;
+  int64_t last_draw_us_ = 0, next_service_us_ = 0, title_until_us_ = 0;
 };
 
 }  // namespace
@@ -239,8 +354,16 @@ std::unique_ptr<Frontend> MakeSdlWindowFrontend(const LiveOptions& options, std:
 
 }  // namespace pc89
 
-// The SDL2 module's entry for the window, looked up by name.
+// The SDL2 module's entry for the window, looked up by name. Nothing thrown
+// inside leaves it.
 extern "C" __attribute__((visibility("default"))) pc89::Frontend* pc89_sdl_make_window_frontend(
-    const pc89::LiveOptions* options, std::string* error) {
-  return pc89::MakeSdlWindowFrontend(*options, *error).release();
+    const pc89::LiveOptions* options, std::string* error) noexcept {
+  try {
+    return pc89::MakeSdlWindowFrontend(*options, *error).release();
+  } catch (const std::exception& e) {
+    *error = std::string("cannot start the window: ") + e.what();
+  } catch (...) {
+    *error = "cannot start the window";
+  }
+  return nullptr;
 }

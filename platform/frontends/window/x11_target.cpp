@@ -1,5 +1,7 @@
 #include "platform/frontends/window/picture_target.h"
 
+#include <array>
+
 #ifdef PC89_HAVE_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -13,6 +15,10 @@ namespace {
 
 // Rows to send to the display in one request.
 constexpr int kBandRows = 16;
+// Rows narrower than this are sent as often as they show: each copy on the
+// display is a request of its own (28 bytes). Above it, fewer bytes mean
+// fewer writes to the display, each a system call that wakes the X server.
+constexpr int kCopyMinWidth = 32;
 
 int Shift(unsigned long mask) {
   int s = 0;
@@ -24,7 +30,10 @@ class X11Target final : public PictureTarget {
  public:
   X11Target(Display* display, ::Window xwindow, const XWindowAttributes& attrs)
       : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth) {
-    gc_ = XCreateGC(display_, xwindow_, 0, nullptr);
+    // Copies from the scratch pixmap would otherwise each send back an event.
+    XGCValues values{};
+    values.graphics_exposures = False;
+    gc_ = XCreateGC(display_, xwindow_, GCGraphicsExposures, &values);
     red_ = Shift(visual_->red_mask);
     green_ = Shift(visual_->green_mask);
     blue_ = Shift(visual_->blue_mask);
@@ -33,8 +42,12 @@ class X11Target final : public PictureTarget {
   }
   ~X11Target() override {
     DropImage();
+    if (!display_) return;
+    if (scratch_) XFreePixmap(display_, scratch_);
     XFreeGC(display_, gc_);
   }
+
+  void Abandon() override { display_ = nullptr; }
 
   // Whether this display takes our rows as they are: 32 bits a pixel, each
   // channel a whole byte.
@@ -47,17 +60,19 @@ class X11Target final : public PictureTarget {
     return MakeImage(1) && image_->bits_per_pixel == 32;
   }
 
-  bool Begin(int& w, int& h, bool& lost) override {
+  bool Begin(int& w, int& h, bool& lost, bool ask) override {
     // The display's word for the size: SDL's can differ from it for a while,
     // as when full screen is asked for where no window manager grants it.
-    XWindowAttributes attrs{};
-    if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
-    w = attrs.width;
-    h = attrs.height;
+    // Asking costs a round trip to the display, so only when it may have changed.
+    if (ask || w_ <= 0) {
+      XWindowAttributes attrs{};
+      if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
+      w_ = attrs.width;
+      h_ = attrs.height;
+    }
+    w = w_;
+    h = h_;
     lost = false;  // the display keeps the picture; exposures are redrawn by the caller
-    w_ = w;
-    h_ = h;
-    band_y_ = -1;
     band_rows_ = 0;
     return w > 0 && h > 0;
   }
@@ -74,22 +89,33 @@ class X11Target final : public PictureTarget {
   }
 
   uint32_t* Row(const Rect& p, int y) override {
-    if (band_rows_ == kBandRows || (band_rows_ > 0 && (y != band_y_ + band_rows_ || p.x != band_x_))) Send();
-    if (!image_ || image_->width != p.w) {
+    if (band_rows_ == kBandRows || (band_rows_ > 0 && (y != next_y_ || p.x != band_x_ || p.w != band_w_))) Send();
+    // One band as wide as the widest part yet; narrower parts use its left.
+    if (!image_ || image_->width < p.w) {
       Send();
       if (!MakeImage(p.w)) return band_.data();  // drawn, never sent
     }
     if (band_rows_ == 0) {
       band_y_ = y;
       band_x_ = p.x;
+      band_w_ = p.w;
     }
-    return &band_[static_cast<size_t>(band_rows_++) * static_cast<size_t>(p.w)];
+    shows_[static_cast<size_t>(band_rows_)] = 1;
+    next_y_ = y + 1;
+    return &band_[static_cast<size_t>(band_rows_++) * static_cast<size_t>(image_->width)];
   }
 
-  void End(bool) override {
-    Send();
-    XFlush(display_);
+  // A row blown up to several is sent once: the band goes to a pixmap on
+  // the display, which copies each row to the window as often as it shows.
+  bool Repeat(const Rect& p, int y) override {
+    if (p.w < kCopyMinWidth || band_rows_ == 0 || y != next_y_ || p.x != band_x_ || p.w != band_w_) return false;
+    ++shows_[static_cast<size_t>(band_rows_ - 1)];
+    ++next_y_;
+    return true;
   }
+
+  // The window's wait flushes what was sent (display_wait.h).
+  void End(bool) override { Send(); }
 
   bool Read(std::vector<Rgb>& out, int& w, int& h) override {
     XWindowAttributes attrs{};
@@ -140,9 +166,40 @@ class X11Target final : public PictureTarget {
 
   void Send() {
     if (band_rows_ == 0 || !image_) return;
-    XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, static_cast<unsigned>(image_->width),
-              static_cast<unsigned>(band_rows_));
+    const auto w = static_cast<unsigned>(band_w_);
+    int repeated = 0;
+    for (int i = 0; i < band_rows_; ++i) repeated += shows_[static_cast<size_t>(i)] > 1;
+    if (repeated == 0 || !Scratch()) {
+      XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, w, static_cast<unsigned>(band_rows_));
+      band_rows_ = 0;
+      return;
+    }
+    XPutImage(display_, scratch_, gc_, image_, 0, 0, 0, 0, w, static_cast<unsigned>(band_rows_));
+    int y = band_y_;
+    for (int i = 0; i < band_rows_;) {
+      // Rows that show once go together in one copy.
+      int j = i;
+      while (j < band_rows_ && shows_[static_cast<size_t>(j)] == 1) ++j;
+      if (j > i) {
+        XCopyArea(display_, scratch_, xwindow_, gc_, 0, i, w, static_cast<unsigned>(j - i), band_x_, y);
+        y += j - i;
+        i = j;
+        continue;
+      }
+      for (int k = 0; k < shows_[static_cast<size_t>(i)]; ++k) XCopyArea(display_, scratch_, xwindow_, gc_, 0, i, w, 1, band_x_, y++);
+      ++i;
+    }
     band_rows_ = 0;
+  }
+
+  // The pixmap a band is copied from, as wide as the band's image.
+  bool Scratch() {
+    if (scratch_ && scratch_w_ >= image_->width) return true;
+    if (scratch_) XFreePixmap(display_, scratch_);
+    scratch_w_ = image_->width;
+    scratch_ = XCreatePixmap(display_, xwindow_, static_cast<unsigned>(scratch_w_), kBandRows,
+                             static_cast<unsigned>(depth_));
+    return scratch_ != 0;
   }
 
   Display* display_;
@@ -155,7 +212,11 @@ class X11Target final : public PictureTarget {
   int w_ = 0, h_ = 0;
   XImage* image_ = nullptr;
   std::vector<uint32_t> band_;
-  int band_x_ = 0, band_y_ = -1, band_rows_ = 0;
+  int band_x_ = 0, band_y_ = -1, band_w_ = 0, band_rows_ = 0;
+  int next_y_ = 0;                        // the window row the band goes on to
+  std::array<int, kBandRows> shows_{};    // how many window rows each band row fills
+  Pixmap scratch_ = 0;
+  int scratch_w_ = 0;
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(screen_.Open("test", error, w, h)) << error;
     Frame f;
     RenderFrame(m_, f, RasterPhase{true, false});
-    screen_.Show(f);
+    screen_.Present(f);
     ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
   }
   const Rgb& At(int x, int y) const { return shown_[static_cast<size_t>(y) * w_ + x]; }
@@ -84,18 +84,21 @@ TEST_F(ScreenTest, TextSmoothedAcrossKeepsEveryPixelsCentre) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(ScreenTest, OnlyChangedRowsChangeAndTheRestStays) {
+TEST_F(ScreenTest, OnlyTheRectanglesGivenChange) {
   m_.video.SetMode(4);
   Show(1600, 1200);
   m_.video.SetPixel(100, 50, 3);
+  m_.video.SetPixel(200, 60, 3);
   Frame f;
   RenderFrame(m_, f);
-  screen_.Show(f);
+  // The second pixel is not among the changes: the window keeps what it had there.
+  screen_.Show(f, {Rect{100, 50, 1, 1}});
   ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
   const Rgb lit = kCgaPalette[m_.video.GraphicsColors()[3]], dark = kCgaPalette[m_.video.GraphicsColors()[0]];
   EXPECT_TRUE(Same(At(502, 303), lit));
   EXPECT_TRUE(Same(At(497, 303), dark));
   EXPECT_TRUE(Same(At(502, 297), dark));
+  EXPECT_TRUE(Same(At(1002, 363), dark));
 }
 
 }  // namespace

@@ -3,10 +3,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/launch/run.h"
 #include "platform/runtime/crt.h"
+#include "platform/runtime/graph3.h"
 #include "platform/runtime/system.h"
 
 namespace pc89 {
@@ -46,6 +52,21 @@ void TypeAndRead() {
   Halt(static_cast<uint8_t>(c) == 0xA4 ? 7 : 1);
 }
 
+// A signal from outside while the program waits for a key: the run ends
+// with 128 + N, also from SDL's own wait, which the dummy driver uses (it
+// has no connection to watch). On the graphics screen nothing blinks, so
+// nothing else wakes that wait; should the signal come before it, it is
+// taken all the same.
+void SignalledWhileReading() {
+  GraphColorMode();
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(getpid(), SIGTERM);
+  }).detach();
+  ReadKey();
+  Halt(1);
+}
+
 void CloseAndRead() {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
@@ -57,6 +78,8 @@ void CloseAndRead() {
 TEST(WindowFrontend, TextInputReachesTheProgramAsCp437) { EXPECT_EQ(RunInWindow(TypeAndRead), 7); }
 
 TEST(WindowFrontend, ClosingTheWindowEndsTheProgramAsCtrlBreak) { EXPECT_EQ(RunInWindow(CloseAndRead), 255); }
+
+TEST(WindowFrontend, ASignalEndsTheRunWith128PlusIt) { EXPECT_EQ(RunInWindow(SignalledWhileReading), 143); }
 
 TEST(WindowFrontend, NoDisplayIsAClearRefusal) {
   unsetenv("SDL_VIDEODRIVER");

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The window front-end in a real X server (Xvfb): keys typed with xdotool
-# reach the program, the picture matches a headless run's, the last screen
+# reach the program, the picture matches a headless run's, PrintScreen saves
+# it (native and 4:3) and says so in the title for a moment, the last screen
 # stays with the exit code in the title until a key, the picture follows a
-# resize, Ctrl+C breaks; and (given the launcher) a real program's graphics
-# are what its headless run shows; and (given the window tests) the
-# screen's pixel checks pass on X11 too.
+# resize; and (given the launcher) a real program's graphics are what its
+# headless run shows; and (given the window tests) the screen's pixel checks
+# pass on X11 too. The exit statuses: window_exits.sh.
 set -u
 probe="$1"
 pc89="${2:-}"
@@ -41,12 +42,25 @@ fi
 source "$(dirname "$0")/../../../support/x_window.sh"
 await_title() { await_window_title "window_probe" "$1"; }
 
-# Typing, the last screen, the picture.
-"$probe" --frontend window >"$tmp/out" 2>"$tmp/err" &
+# Typing, PrintScreen, the last screen, the picture.
+mkdir "$tmp/shots"
+(cd "$tmp/shots" && exec "$probe" --frontend window) >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 await_title "window_probe - pc89" || fail "no window came up"
 xdotool windowfocus --sync "$win"
 xdotool type --delay 20 "hola ñ¿"
+# The probe beeps 20 ms for each key; PrintScreen is the window's own, at once.
+sleep 0.5
+xdotool key Print
+await_title " - saved window_probe-" || fail "PrintScreen is not named in the title: $(xdotool getwindowname "$win")"
+shot=$(xdotool getwindowname "$win" | sed 's/.* - saved //')
+[[ -f "$tmp/shots/$shot" && -f "$tmp/shots/${shot%.png}-4x3.png" ]] || fail "no pictures beside '$shot': $(ls "$tmp/shots")"
+[[ $(ls "$tmp/shots" | wc -l) -eq 2 ]] || fail "PrintScreen left more than its two pictures: $(ls "$tmp/shots")"
+[[ $(identify -format '%wx%h' "$tmp/shots/$shot") == 640x200 ]] || fail "the native picture is not 640x200"
+[[ $(identify -format '%wx%h' "$tmp/shots/${shot%.png}-4x3.png") == 640x480 ]] || fail "the 4:3 picture is not 640x480"
+# The title is the window's own again after a moment.
+for _ in $(seq 50); do [[ $(xdotool getwindowname "$win") == "window_probe - pc89" ]] && break; sleep 0.1; done
+[[ $(xdotool getwindowname "$win") == "window_probe - pc89" ]] || fail "the title still says '$(xdotool getwindowname "$win")'"
 xdotool key Escape
 await_title "exit code 3" || fail "the title does not give the exit code: $(xdotool getwindowname "$win")"
 import -window "$win" "$tmp/window.png" || fail "no screenshot"
@@ -69,18 +83,9 @@ grep -v '^pc89: no sound: ' "$tmp/err" | grep -q . && fail "something else was w
 convert "$tmp/window.png" -define sample:offset=50x50 -sample '640x200!' "$tmp/sampled.png"
 differ=$(compare -metric AE "$tmp/sampled.png" "$tmp/headless.png" null: 2>&1)
 [[ "$differ" =~ ^[0-9]+$ ]] && (( differ <= 16 )) || fail "the window's picture differs from video memory in $differ pixels"
+differ=$(compare -metric AE "$tmp/shots/$shot" "$tmp/headless.png" null: 2>&1)
+[[ "$differ" =~ ^[0-9]+$ ]] && (( differ <= 16 )) || fail "the saved picture differs from video memory in $differ pixels"
 
-# Ctrl+C breaks the program.
-"$probe" --frontend window --mute >"$tmp/out" 2>"$tmp/err" &
-pid=$!
-await_title "window_probe - pc89" || fail "no window came up the second time"
-xdotool windowfocus --sync "$win"
-xdotool key ctrl+c
-await_title "exit code 255" || fail "Ctrl+C did not end the program"
-xdotool key Return
-wait "$pid"
-code=$?
-[[ $code -eq 255 ]] || fail "exit code $code after Ctrl+C, want 255"
 # A real program: the polygon demonstration's triangle, 5x6 whole pixels.
 if [[ -n "$pc89" ]]; then
   keys=(1 Return 6 0 Return 6 0 Return 3 Return n)

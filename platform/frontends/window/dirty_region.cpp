@@ -1,0 +1,157 @@
+#include "platform/frontends/window/dirty_region.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/machine.h"
+
+namespace pc89 {
+
+namespace {
+
+// Clean units between two changes of a row that still make one run: a
+// rectangle is cheaper to send than two that close together.
+constexpr int kGapUnits = 2;
+// A run joins the rectangle above it while the rectangle stays at most
+// twice the area of the runs in it, plus this many units.
+constexpr int kSlackUnits = 8;
+
+}  // namespace
+
+const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase, Frame& raster) {
+  const Video& v = m.video;
+  const bool graphics = v.graphics();
+  const bool cursor_on = phase.cursor_on && v.cursor_visible();
+  rects_.clear();
+  const bool full = !valid_ || v.mode() != mode_ || v.color_select() != color_select_ || v.blink_enabled() != blink_enabled_;
+  if (full) {
+    RenderFrame(m, raster, phase);
+    rects_.push_back(Rect{0, 0, raster.width, raster.height});
+  } else {
+    const Grid grid = graphics ? Grid{4, 1, kGraphRowBytes, kGraphHeight} : Grid{8, 8, kTextCols, kTextRows};
+    if (grid.cols != grid_.cols || grid.rows != grid_.rows) {
+      grid_ = grid;
+      dirty_.assign(static_cast<size_t>(grid_.cols) * grid_.rows, 0);
+      row_dirty_.assign(static_cast<size_t>(grid_.rows), 0);
+    }
+    if (m.memory.vram_generation() != vram_generation_) MarkVram(m);
+    if (graphics) {
+      if (!(v.marker() == marker_)) {
+        if (marker_.visible) MarkPixels(TurtleMarkerBounds(marker_));
+        if (v.marker().visible) MarkPixels(TurtleMarkerBounds(v.marker()));
+      }
+    } else {
+      if (phase.blink_on != blink_on_ && v.blink_enabled())
+        for (int row = 0; row < kTextRows; ++row)
+          for (int col = 0; col < kTextCols; ++col)
+            if (v.Attr(col, row) & 0x80) Mark(col, row);
+      if (cursor_on != cursor_on_ ||
+          (cursor_on && (v.cursor_col() != cursor_col_ || v.cursor_row() != cursor_row_ ||
+                         v.cursor_start() != cursor_start_ || v.cursor_end() != cursor_end_))) {
+        if (cursor_on_) Mark(cursor_col_, cursor_row_);
+        if (cursor_on) Mark(v.cursor_col(), v.cursor_row());
+      }
+    }
+    Collect();
+    for (const Rect& r : rects_) RenderArea(m, raster, r, phase);
+  }
+  valid_ = true;
+  mode_ = v.mode();
+  color_select_ = v.color_select();
+  blink_enabled_ = v.blink_enabled();
+  blink_on_ = phase.blink_on;
+  cursor_on_ = cursor_on;
+  cursor_col_ = v.cursor_col();
+  cursor_row_ = v.cursor_row();
+  cursor_start_ = v.cursor_start();
+  cursor_end_ = v.cursor_end();
+  marker_ = v.marker();
+  if (full || vram_generation_ != m.memory.vram_generation()) {
+    std::memcpy(vram_.data(), m.memory.Vram(), vram_.size());
+    vram_generation_ = m.memory.vram_generation();
+  }
+  return rects_;
+}
+
+void DirtyRegion::MarkPixels(const Rect& r) {
+  const int x0 = std::max(r.x, 0) / grid_.unit_w, y0 = std::max(r.y, 0) / grid_.unit_h;
+  const int x1 = std::min((r.x + r.w + grid_.unit_w - 1) / grid_.unit_w, grid_.cols);
+  const int y1 = std::min((r.y + r.h + grid_.unit_h - 1) / grid_.unit_h, grid_.rows);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) Mark(x, y);
+}
+
+void DirtyRegion::MarkVram(const Machine& m) {
+  const uint8_t* now = m.memory.Vram();
+  const uint8_t* was = vram_.data();
+  if (m.video.graphics()) {
+    for (int y = 0; y < kGraphHeight; ++y) {
+      const uint32_t off = GraphicsRowOffset(y);
+      if (std::memcmp(now + off, was + off, kGraphRowBytes) == 0) continue;
+      for (int b = 0; b < kGraphRowBytes; ++b)
+        if (now[off + b] != was[off + b]) Mark(b, y);
+    }
+    return;
+  }
+  constexpr int kRowBytes = kTextCols * 2;
+  for (int row = 0; row < kTextRows; ++row) {
+    const int off = row * kRowBytes;
+    if (std::memcmp(now + off, was + off, kRowBytes) == 0) continue;
+    for (int col = 0; col < kTextCols; ++col)
+      if (now[off + 2 * col] != was[off + 2 * col] || now[off + 2 * col + 1] != was[off + 2 * col + 1]) Mark(col, row);
+  }
+}
+
+void DirtyRegion::Collect() {
+  std::vector<Open>& open = open_;
+  open.clear();
+  const auto close_before = [&](int row) {
+    for (size_t i = 0; i < open.size();) {
+      if (open[i].y1 >= row) {
+        ++i;
+        continue;
+      }
+      const Open& o = open[i];
+      rects_.push_back(Rect{o.x0 * grid_.unit_w, o.y0 * grid_.unit_h, (o.x1 - o.x0) * grid_.unit_w,
+                            (o.y1 - o.y0) * grid_.unit_h});
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  };
+  for (int row = 0; row < grid_.rows; ++row) {
+    if (row_dirty_[static_cast<size_t>(row)]) {
+      row_dirty_[static_cast<size_t>(row)] = 0;
+      uint8_t* d = &dirty_[static_cast<size_t>(row) * grid_.cols];
+      for (int col = 0; col < grid_.cols;) {
+        if (!d[col]) {
+          ++col;
+          continue;
+        }
+        // A run: dirty units with at most kGapUnits clean ones between.
+        const int a = col;
+        int b = col + 1;
+        for (int next = b; next < grid_.cols && next - b < kGapUnits + 1; ++next)
+          if (d[next]) b = next + 1;
+        std::fill(d + a, d + b, 0);  // the marks are read once
+        col = b;
+        bool joined = false;
+        for (Open& o : open) {
+          if (a > o.x1 + kGapUnits || b < o.x0 - kGapUnits) continue;
+          const int x0 = std::min(a, o.x0), x1 = std::max(b, o.x1);
+          const int used = o.area + (b - a);
+          if ((x1 - x0) * (row + 1 - o.y0) > 2 * used + kSlackUnits) continue;
+          o.x0 = x0;
+          o.x1 = x1;
+          o.y1 = row + 1;
+          o.area = used;
+          joined = true;
+          break;
+        }
+        if (!joined) open.push_back(Open{a, b, row, row + 1, b - a});
+      }
+    }
+    close_before(row + 1);
+  }
+  close_before(grid_.rows + 1);
+}
+
+}  // namespace pc89

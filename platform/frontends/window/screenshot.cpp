@@ -1,0 +1,56 @@
+#include "platform/frontends/window/screenshot.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <ctime>
+
+#include "platform/outputs/image_files.h"
+
+namespace pc89 {
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Frame FourByThree(const Frame& f) {
+  Frame out;
+  out.width = kWidth;
+  out.height = kHeight;
+  out.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      out.pixels[static_cast<size_t>(y) * kWidth + x] = f.at(x * f.width / kWidth, y * f.height / kHeight);
+  return out;
+}
+
+bool SaveScreenshot(const Frame& f, const std::string& name, const std::string& dir, std::string& saved,
+                    std::string& error) {
+  std::string base;
+  for (const char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') base.push_back(c);
+  if (base.empty()) base = "pc89";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+  base += stamp;
+  const std::string folder = dir.empty() || dir == "." ? "" : dir + "/";
+  std::string stem = base;
+  for (int n = 2; Exists(folder + stem + ".png") || Exists(folder + stem + "-4x3.png"); ++n)
+    stem = base + "-" + std::to_string(n);
+  if (!WritePng(folder + stem + ".png", f, error) || !WritePng(folder + stem + "-4x3.png", FourByThree(f), error))
+    return false;
+  saved = stem + ".png";
+  return true;
+}
+
+}  // namespace pc89
