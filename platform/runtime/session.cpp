@@ -6,10 +6,6 @@ namespace pc89 {
 
 namespace {
 Session* g_current = nullptr;
-// Real time: work is slept off once it runs this far (host microseconds)
-// ahead of the host clock: a few of the rat's steps, so that the pace wakes
-// the host some forty times a second rather than at every step.
-constexpr int64_t kPaceSlackUs = 25'000;
 }  // namespace
 
 Session& Current() { return *g_current; }

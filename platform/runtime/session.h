@@ -53,8 +53,14 @@ void Touch();
 void WaitHost(int64_t deadline, WaitKind kind);
 // Work that takes `us` microseconds of emulated time on a PC of the day;
 // ends with CheckStop. In real time, a lead over the host clock is slept off
-// once it passes a few steps' worth.
+// once it passes kPaceSlackUs.
 void Work(int64_t us);
+
+// Real time: work is slept off once it runs this far (host microseconds)
+// ahead of the host clock: five of the rat's steps, so that the pace wakes
+// the host some twenty times a second rather than at every step. Tones keep
+// their own times, and a key waits no longer than in a poll loop's sleep.
+inline constexpr int64_t kPaceSlackUs = 50'000;
 
 // How a program ends: Halt, a run-time error, Ctrl-Break, a stop request.
 // Caught by the runner.

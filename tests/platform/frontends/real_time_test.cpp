@@ -18,7 +18,7 @@
 namespace pc89 {
 namespace {
 
-constexpr int64_t kSlackUs = 25'000;  // the pace slack, host time
+constexpr int64_t kSlackUs = kPaceSlackUs;  // host time
 
 // Sleeping is the host clock moving on to the wake-up; keys come at set host
 // times; work can cost the host time of its own.
