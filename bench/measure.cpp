@@ -724,18 +724,23 @@ void WindowFigures(const Config& c) {
     if (size) *size = wxh;
     return frame_ms;
   };
-  std::vector<double> pc, soft, gl;
+  // The first frame is timed beside a software window of pc89's own size
+  // too: drawing a first frame costs the X server by the window's area.
+  std::vector<double> pc, soft, soft_same, gl;
   std::string size;
   for (int i = 0; i < std::min(c.runs, 9); ++i) {
     pc.push_back(first_frame({c.pc89, "--frontend", "window", "--mute", "marquee"}, &size));
     soft.push_back(first_frame(software));
+    if (!size.empty()) soft_same.push_back(first_frame({c.sdl_yardstick, "--software", "--size", size}));
     gl.push_back(first_frame(opengl));
   }
-  const double ratio = Median(pc) / Median(soft);
+  const double same = soft_same.empty() ? -1 : Median(soft_same);
+  const double ratio = Median(pc) / same;
   Report("start-up to the first frame (marquee, " + size + ")", Median(pc) < 0 ? "(no frame)" : Fmt("%.1f ms", Median(pc)),
-         "software SDL2 window: " + Fmt("%.1f ms", Median(soft)) + Fmt(" (%.2fx; target <= 1.2x); ", ratio) +
-             "OpenGL: " + Fmt("%.1f ms", Median(gl)),
-         true, Median(pc) > 0 && ratio <= 1.2);
+         "software SDL2 window of that size: " + Fmt("%.1f ms", same) + Fmt(" (%.2fx; target <= 1.2x); ", ratio) +
+             "at 640x480: " + Fmt("%.1f ms", Median(soft)) + Fmt(" (%.2fx); ", Median(pc) / Median(soft)) +
+             "OpenGL at 640x480: " + Fmt("%.1f ms", Median(gl)),
+         true, Median(pc) > 0 && same > 0 && ratio <= 1.2);
 
   // The idle yardsticks run all along; each case is watched beside the
   // software one and the bare X client blinking a cell over the same seconds.
