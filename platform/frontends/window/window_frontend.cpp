@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "platform/frontends/window/dirty_region.h"
@@ -14,8 +15,8 @@
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
 #include "platform/frontends/window/screenshot.h"
-#include "platform/frontends/window/stop_signals.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
 #include "platform/render/screen_watch.h"
@@ -122,14 +123,17 @@ class WindowFrontend final : public Frontend {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SIGINT and SIGTERM would be a closed window (255); they are ours.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!stop_signals::Catch(error)) return false;
-    signals_ = true;
+    signals_.emplace();
+    if (StopSignals::WakeFd() < 0) {
+      error = "cannot create a pipe for signals";
+      return false;
+    }
     if (!InitVideo(error)) return false;
     // X11 has a window surface of its own, sent with shared memory; SDL would
     // otherwise put it in an OpenGL texture, many megabytes more for nothing.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!screen_.Open(title_, error)) return false;
-    wait_.Attach(screen_.window(), stop_signals::Fd());
+    wait_.Attach(screen_.window(), StopSignals::WakeFd());
     m.clock.FollowHost(HostMonotonicUs, options_.speed);
     m.clock.SetStartOfDay(HostMicrosSinceMidnight());
     const int64_t now = HostMonotonicUs();
@@ -210,8 +214,8 @@ class WindowFrontend final : public Frontend {
   void Service(Machine& m, int64_t now, bool look) {
     next_service_us_ = now + kFrameUs;
     if (!m.stop) {
-      if (const int sig = stop_signals::Taken()) {
-        stop_signals::Drain();
+      if (const int sig = StopSignals::Caught()) {
+        StopSignals::Drain();
         m.RequestStop(StopRequest::FatalSignal(sig));
       }
     }
@@ -327,14 +331,14 @@ class WindowFrontend final : public Frontend {
       if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     video_ = false;
-    if (signals_) stop_signals::Release();
-    signals_ = false;
+    signals_.reset();
   }
 
   LiveOptions options_;
   std::string name_;
   std::string title_;  // what the title says but for a moment's notice
-  bool video_ = false, signals_ = false, lost_ = false;
+  bool video_ = false, lost_ = false;
+  std::optional<StopSignals> signals_;
   Screen screen_;
   DisplayWait wait_;
   KeyMapper keys_;
