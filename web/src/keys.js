@@ -93,15 +93,15 @@ const PcKeys = (() => {
     return b;
   }
 
-  // `spec`: names by rows, "/" between rows; `hints`: "name:what it does; ...".
-  function buildPad(pad, spec, hints, send) {
+  // `layout`: names by rows, "/" between rows; `hints`: "name:what it does; ...".
+  function buildPad(pad, layout, hints, send) {
     const hint = {};
     for (const h of (hints || '').split(';')) {
       const i = h.indexOf(':');
       if (i > 0) hint[h.slice(0, i).trim()] = h.slice(i + 1).trim();
     }
     pad.replaceChildren();
-    for (const row of spec.split('/')) {
+    for (const row of layout.split('/')) {
       const r = document.createElement('div');
       r.className = 'row';
       for (const name of row.trim().split(/\s+/)) r.append(padButton(name, hint[name], send));

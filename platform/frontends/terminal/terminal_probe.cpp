@@ -70,12 +70,12 @@ void TakeOsc(std::string_view body, TerminalReplies& r) {
   const size_t semi = body.find(';', 2);
   if (semi == std::string_view::npos) return;
   std::vector<int> p;
-  const std::string_view spec = body.substr(semi + 1);
-  if (!Params(body.substr(2, semi - 2), p) || p.size() != 1 || p[0] > 255 || spec.empty() || spec == "?") return;
+  const std::string_view colour = body.substr(semi + 1);
+  if (!Params(body.substr(2, semi - 2), p) || p.size() != 1 || p[0] > 255 || colour.empty() || colour == "?") return;
   // Only a colour goes back to the terminal: nothing that could end the string early.
-  for (const char c : spec)
+  for (const char c : colour)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return;
-  r.palette[p[0]] = std::string(spec);
+  r.palette[p[0]] = std::string(colour);
 }
 
 }  // namespace
