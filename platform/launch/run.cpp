@@ -33,15 +33,18 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }
-  KeyRecording recording;
-  if (!options.record_keys.empty() && !recording.Open(options.record_keys, error)) {
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::kRefused;
-  }
   auto session = std::make_unique<Session>();
   Machine& m = session->machine;
   RunOutputs outputs;
   if (!outputs.Start(options, *frontend, m.host, error) || !frontend->Start(m, error)) {
+    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    return exit_status::kRefused;
+  }
+  // Opened only once the run is sure to start: opening replaces the file,
+  // and a refused run must leave an earlier recording as it was.
+  KeyRecording recording;
+  if (!options.record_keys.empty() && !recording.Open(options.record_keys, error)) {
+    frontend->Abort(m);
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return exit_status::kRefused;
   }

@@ -47,6 +47,13 @@ mkdir folder
 row 2 "pc89: cannot write folder: it is a folder" -- --screen-gif folder --frontend headless marquee
 row 2 "pc89: cannot write s.txt/x.gif: s.txt is not a folder" -- --screen-gif s.txt/x.gif marquee
 
+# Refused once the front-end starts (a window with no display): an earlier
+# recording is left as it was.
+echo "<seed 1>" >kept.keys
+DISPLAY=:999 WAYLAND_DISPLAY= "$pc89" --frontend window --record-keys kept.keys marquee >/dev/null 2>&1
+status=$?
+[[ $status -eq 2 && "$(cat kept.keys)" == "<seed 1>" ]] || bad "a refused run: status $status, recording now $(cat kept.keys)"
+
 # Given twice: refused, whichever way it is spelt.
 row 2 "pc89: option --keys given twice: give it once" -- --keys AAAA --keys BBBB marquee
 row 2 "pc89: option --frontend given twice: give it once" -- --frontend terminal --frontend=headless marquee
