@@ -104,7 +104,8 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     return Fail(errno);
   }
   // A file the user made read-only is refused, as the shell's ">" would.
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), W_OK) != 0) return Fail(errno);
+  const bool replacing = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (replacing && access(path.c_str(), W_OK) != 0) return Fail(errno);
 
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -117,6 +118,8 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     else if (errno != EEXIST) return Fail(errno);
   }
   if (fd_ < 0) return Fail(EEXIST);
+  // The new file keeps the old one's permissions, as the shell's ">" does.
+  if (replacing) fchmod(fd_, st.st_mode & 07777);
   seekable_ = true;
   if (mode == Mode::kStream) {
     if (rename(temp_.c_str(), path.c_str()) != 0) {

@@ -97,12 +97,17 @@ TEST(OutputFile, EachKindOfTarget) {
          EXPECT_EQ(ReadFileText(p), kText);
          EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, static_cast<fs::perms>(0666 & ~Umask()));
        }},
-      {"old file replaced",
+      {"old file replaced, its permissions kept",
        [](const std::string& d) {
          Put(d + "/out.txt", "old");
+         fs::permissions(d + "/out.txt", fs::perms::owner_read | fs::perms::owner_write);
          return d + "/out.txt";
        },
-       "", "", [&](const std::string&, const std::string& p) { EXPECT_EQ(ReadFileText(p), kText); }},
+       "", "",
+       [&](const std::string&, const std::string& p) {
+         EXPECT_EQ(ReadFileText(p), kText);
+         EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+       }},
       {"symlink replaced, its target untouched",
        [](const std::string& d) {
          Put(d + "/target.txt", "keep");
