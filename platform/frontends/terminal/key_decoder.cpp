@@ -168,7 +168,7 @@ bool KeyDecoder::Consume(size_t count) {
 
 bool KeyDecoder::DecodeOne(bool timed_out, std::vector<TermInput>& out) {
   const auto b0 = static_cast<uint8_t>(pending_[0]);
-  if (b0 >= 0x80) return DecodeUtf8(timed_out, out);
+  if (b0 >= 0x80) return DecodeCharacter(timed_out, out);
   if (b0 != kEsc) {
     out.push_back(ForByte(b0));
     return Consume(1);
@@ -176,7 +176,7 @@ bool KeyDecoder::DecodeOne(bool timed_out, std::vector<TermInput>& out) {
   return DecodeEscape(timed_out, out);
 }
 
-bool KeyDecoder::DecodeUtf8(bool timed_out, std::vector<TermInput>& out) {
+bool KeyDecoder::DecodeCharacter(bool timed_out, std::vector<TermInput>& out) {
   const std::string& p = pending_;
   const size_t n = p.size();
   const auto b0 = static_cast<uint8_t>(p[0]);
@@ -185,10 +185,12 @@ bool KeyDecoder::DecodeUtf8(bool timed_out, std::vector<TermInput>& out) {
   for (size_t i = 1; i < len && i < n; ++i)
     if ((static_cast<uint8_t>(p[i]) & 0xC0) != 0x80) return Consume(i);
   if (n < len) return timed_out && Consume(n);
-  char32_t c = b0 & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) c = c << 6 | (static_cast<uint8_t>(p[i]) & 0x3F);
+  // Whole now: an overlong form or a surrogate types nothing.
+  char32_t c = 0;
+  const bool valid = ::pc89::DecodeUtf8(std::string_view(p).substr(0, len), 0, c) == len;
   Consume(len);
-  if (const int code = UnicodeToCp437(c); code >= 0) out.push_back({TermInput::kKey, KeyForChar(static_cast<uint8_t>(code))});
+  if (const int code = valid ? UnicodeToCp437(c) : -1; code >= 0)
+    out.push_back({TermInput::kKey, KeyForChar(static_cast<uint8_t>(code))});
   return true;
 }
 

@@ -41,7 +41,7 @@ class KeyDecoder {
   // Decodes from the front of pending_; false when more bytes are needed.
   // The steps each take one kind of input.
   bool DecodeOne(bool timed_out, std::vector<TermInput>& out);
-  bool DecodeUtf8(bool timed_out, std::vector<TermInput>& out);
+  bool DecodeCharacter(bool timed_out, std::vector<TermInput>& out);
   bool DecodeEscape(bool timed_out, std::vector<TermInput>& out);
   bool DecodeString(bool timed_out, std::vector<TermInput>& out);
   bool DecodeControl(bool timed_out, std::vector<TermInput>& out);

@@ -65,6 +65,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoBiosKeys) {
       {"a sequence never completed is dropped", {{"\x1b[2"}}, {}},
       {"keypad Enter and digits", {{"\x1bOM\x1bOq"}}, {K(13, 28), K('1', 2)}},
       {"invalid UTF-8 dropped", {{"\xff\xc3(x"}}, {K('(', 10), K('x', 45)}},
+      {"overlong and surrogate UTF-8 dropped", {{"\xe0\x81\x81\xc0\xaf\xed\xa0\x80x"}}, {K('x', 45)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.chunks), c.want) << c.name;
 }
