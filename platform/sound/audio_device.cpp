@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -38,7 +39,7 @@ void* SilenceAlsa() {
 }
 
 // Opening a device takes tens of milliseconds, more with a sound server;
-// changes that come meanwhile wait for it, at most this many.
+// changes that come meanwhile wait for it, at most this many, the oldest dropped first.
 constexpr size_t kMaxEarly = 4096;
 // Closing waits for this much silence after the last sound, so that what
 // the device still holds when it goes is silence...
@@ -91,7 +92,10 @@ class AudioDeviceOutput final : public SpeakerOutput {
     std::lock_guard<std::mutex> lock(mu_);
     if (player_) {
       player_->Add(t);
-    } else if (early_.size() < kMaxEarly) {
+    } else {
+      // Bounded as the player's own queue is: the oldest go, so the last
+      // change, which says what sounds now, is always kept.
+      if (early_.size() == kMaxEarly) early_.pop_front();
       early_.push_back(t);
     }
   }
@@ -124,7 +128,6 @@ class AudioDeviceOutput final : public SpeakerOutput {
       player_.emplace(have.freq);
       for (const TimedTone& t : early_) player_->Add(t);
       early_.clear();
-      early_.shrink_to_fit();
     }
     device_ = dev;
     SDL_PauseAudioDevice(dev, 0);
@@ -162,7 +165,7 @@ class AudioDeviceOutput final : public SpeakerOutput {
 
   std::mutex mu_;  // guards what follows; held to hand over a change or render a buffer
   std::optional<TonePlayer> player_;
-  std::vector<TimedTone> early_;  // changes that came before the device opened
+  std::deque<TimedTone> early_;  // changes that came before the device opened
   std::string notice_;
 };
 
