@@ -116,8 +116,6 @@ class TerminalFrontend final : public Frontend {
     const int sig = tty_guard::TerminatingSignal();
     Restore(m, true);
     if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    // The recording's cut at 4 GiB, known only once it is closed.
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
     if (sig) tty_guard::DieBy(sig);
     return exit_status::AfterOutputs(exit_code, ok);
   }
