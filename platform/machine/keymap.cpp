@@ -85,6 +85,23 @@ bool ExtendedKey(uint8_t key, unsigned modifiers, Key& out) {
   return false;
 }
 
+bool CtrlKey(uint8_t ch, uint8_t place, Key& out) {
+  switch (ch) {
+    case 8: return out = {127, scan::kBackspace}, true;
+    case 9: return out = {0, 148}, true;
+    case 13: return out = {10, scan::kEnter}, true;
+    case 27: return out = {27, scan::kEsc}, true;
+    case ' ': return out = {' ', scan::kSpace}, true;
+    case '2': return out = {0, 3}, true;  // the BIOS's code for NUL
+    case '6': ch = '^'; break;            // the keys that type ^ and _ shifted
+    case '-': ch = '_'; break;
+    default: break;
+  }
+  const int upper = ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
+  if (upper < '@' || upper > '_') return false;
+  return out = {static_cast<uint8_t>(upper - '@'), place}, true;
+}
+
 bool AltKey(uint8_t key, Key& out) {
   // Letters and the punctuation keys give their own number; the digit row
   // (1 to =) from 120 on; Tab has a code of its own.
@@ -135,9 +152,9 @@ bool CharacterKeyNamed(const std::string& n, Key& out) {
   if (n == "shift-tab") return out = {0, scan::kTab}, true;
   if (n.rfind("ctrl-", 0) == 0) {
     const std::string rest = n.substr(5);
-    if (rest.size() == 1 && rest[0] >= 'a' && rest[0] <= 'z') return out = KeyForChar(static_cast<uint8_t>(rest[0] - 'a' + 1)), true;
-    if (rest == "enter") return out = KeyForChar(10), true;
-    if (rest == "2") return out = {0, 3}, true;  // the BIOS's code for NUL
+    if (rest.size() == 1) return CtrlKey(static_cast<uint8_t>(rest[0]), AsciiScan(static_cast<uint8_t>(rest[0])), out);
+    for (const Named& k : kNames)
+      if (rest == k.name && k.key.ch != 0 && k.key.ch != ' ') return CtrlKey(k.key.ch, k.key.scan, out);
     return false;
   }
   if (n.rfind("alt-", 0) != 0) return false;

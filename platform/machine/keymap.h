@@ -45,9 +45,14 @@ bool ExtendedKey(uint8_t pc_key, unsigned modifiers, Key& out);
 // punctuation, Tab, Backspace, Enter, Esc), named by its physical key:
 // (0, code) as the BIOS gives it. False where the PC has no code for it.
 bool AltKey(uint8_t pc_key, Key& out);
+// Ctrl with a key that types ASCII `ch` (as the layout gives it; BS, Tab,
+// Enter and Esc by their codes) at physical key `place`: the control code
+// the BIOS gives (Ctrl+A = 1, Ctrl+BS = 127, Ctrl+2 = NUL, Ctrl+Tab = (0, 148)).
+// False where Ctrl makes nothing of the key.
+bool CtrlKey(uint8_t ch, uint8_t place, Key& out);
 // A named key as the key script and the docs spell it ("Enter", "F9",
 // "Ctrl-End", and any key without a character after "Shift-", "Ctrl-" or
-// "Alt-"; "Ctrl-" before a letter or Enter, "Alt-" before a key that types
+// "Alt-"; "Ctrl-" before a key Ctrl makes a code of, "Alt-" before a key that types
 // a character: "Ctrl-C", "Alt-X", "Alt-1", "Alt-Enter"), case-insensitive;
 // false when there is no such key.
 bool NamedKey(std::string_view name, Key& out);

@@ -118,6 +118,10 @@ inEachBrowser((engine, open) => {
       [{ key: 'Delete', code: 'Delete' }, [0, 83]],
       [{ key: 'End', code: 'End', ctrlKey: true }, [0, 117]],
       [{ key: 'a', code: 'KeyA', ctrlKey: true }, [1, 30]],
+      [{ key: 'Backspace', code: 'Backspace', ctrlKey: true }, [127, 14]],   // as in the window
+      [{ key: 'Tab', code: 'Tab', ctrlKey: true, shiftKey: true }, [0, 148]],
+      [{ key: '2', code: 'Digit2', ctrlKey: true }, [0, 3]],
+      [{ key: ' ', code: 'Space', ctrlKey: true }, [32, 57]],
       [{ key: 'x', code: 'KeyX', altKey: true }, [0, 45]],
       [{ key: '1', code: 'Digit1', altKey: true }, [0, 120]],
       [{ key: 'c', code: 'KeyC', ctrlKey: true }, 'break'],

@@ -43,15 +43,13 @@ bool WebKey(std::string_view name, std::string_view physical, int modifiers, Key
     const int base = p >= 0 && p < 128 ? p : c;
     return base < 128 && AltKey(KeyForChar(static_cast<uint8_t>(base)).scan, out);
   }
-  int code = c;
+  const uint8_t place = ScanOf(physical);
   if (ctrl) {
     // Ctrl with the character the layout gives: the control codes.
-    const int upper = c >= 'a' && c <= 'z' ? c - 32 : c;
-    if (upper < 64 || upper > 95) return false;
-    code = upper - 64;
+    return c < 128 && CtrlKey(static_cast<uint8_t>(c), place ? place : KeyForChar(static_cast<uint8_t>(c)).scan, out);
   }
-  out = KeyForChar(static_cast<uint8_t>(code));
-  if (const uint8_t scan = ScanOf(physical)) out.scan = scan;
+  out = KeyForChar(static_cast<uint8_t>(c));
+  if (place) out.scan = place;
   return true;
 }
 

@@ -146,28 +146,17 @@ void KeyMapper::KeyDown(const SDL_Keysym& k, KeyInput& out) {
 
   auto type = [&](uint8_t ch, uint8_t s) { out.keys.push_back({ch, s}); };
   if (enter) return type(ctrl ? 10 : 13, 28);
+  if (ctrl) {
+    // Ctrl with the key the layout names (SDL names BS, Tab and Esc by
+    // their ASCII codes): the control codes.
+    if (k.sym > 0 && k.sym < 128 && CtrlKey(static_cast<uint8_t>(k.sym), scan, key)) out.keys.push_back(key);
+    return;
+  }
   switch (k.scancode) {
     case SDL_SCANCODE_ESCAPE: return type(27, 1);
-    case SDL_SCANCODE_BACKSPACE: return type(ctrl ? 127 : 8, 14);
-    case SDL_SCANCODE_TAB:
-      if (ctrl) return type(0, 148);
-      return type(shift ? 0 : 9, 15);
+    case SDL_SCANCODE_BACKSPACE: return type(8, 14);
+    case SDL_SCANCODE_TAB: return type(shift ? 0 : 9, 15);
     default: break;
-  }
-
-  if (ctrl) {
-    // Ctrl with the key the layout names: the control codes.
-    if (k.sym >= SDLK_a && k.sym <= SDLK_z) return type(static_cast<uint8_t>(k.sym - SDLK_a + 1), scan);
-    switch (k.sym) {
-      case SDLK_LEFTBRACKET: return type(27, scan);
-      case SDLK_BACKSLASH: return type(28, scan);
-      case SDLK_RIGHTBRACKET: return type(29, scan);
-      case SDLK_2: return type(0, 3);  // NUL, from the PC's 2 key wherever the layout has it
-      case SDLK_6: return type(30, scan);
-      case SDLK_MINUS: return type(31, scan);
-      case SDLK_SPACE: return type(' ', scan);
-      default: return;
-    }
   }
   // Everything else types the text the layout makes of it.
 }

@@ -114,7 +114,8 @@ TEST(Keymap, CharactersAndNamedKeysGiveTheirScanCodes) {
     const char* name;
     Key key;
   } held[] = {{"Alt-X", {0, 45}},  {"alt-1", {0, 120}}, {"Alt-Enter", {0, 28}}, {"Ctrl-C", {3, 46}},
-              {"Shift-Tab", {0, 15}}, {"Ctrl-2", {0, 3}}, {"Ctrl-Left", {0, 115}}, {"Alt-F4", {0, 107}}};
+              {"Shift-Tab", {0, 15}}, {"Ctrl-2", {0, 3}}, {"Ctrl-Left", {0, 115}}, {"Alt-F4", {0, 107}},
+              {"Ctrl-BS", {127, 14}}, {"Ctrl-Tab", {0, 148}}, {"Ctrl-6", {30, 7}}, {"Ctrl-[", {27, 26}}};
   for (const auto& h : held) {
     ASSERT_TRUE(NamedKey(h.name, k)) << h.name;
     EXPECT_EQ(k, h.key) << h.name;
