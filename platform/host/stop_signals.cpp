@@ -33,11 +33,15 @@ void OnSignal(int sig) {
 
 StopSignals::StopSignals() {
   caught = 0;
+  // The pipe is made once and kept for the process: a handler still running
+  // on another thread when the catcher goes never writes to a closed or
+  // reused descriptor.
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+  if (pipe_r < 0 && pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     pipe_r = fds[0];
     pipe_w = fds[1];
   }
+  Drain();
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
@@ -51,11 +55,6 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
   for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &before[i], nullptr);
-  if (pipe_r >= 0) {
-    close(pipe_r);
-    close(pipe_w);
-  }
-  pipe_r = pipe_w = -1;
 }
 
 int StopSignals::Caught() { return caught.load(); }

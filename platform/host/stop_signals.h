@@ -13,7 +13,8 @@ namespace pc89 {
 class StopSignals {
  public:
   // Catches them until destroyed; the handlers before are then put back.
-  // Only one exists at a time.
+  // Only one exists at a time (the SDL module carries a copy of its own,
+  // for the window).
   StopSignals();
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;

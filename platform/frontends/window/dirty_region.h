@@ -24,8 +24,6 @@ class DirtyRegion {
   // raster that changed: none when the picture is the same, one covering
   // the raster when all of it is new.
   const std::vector<Rect>& Update(const Machine& m, RasterPhase phase, Frame& raster);
-  // The next update draws the whole raster.
-  void Reset() { valid_ = false; }
 
  private:
   // The raster in units: a text cell, or four pixels of one graphics row

@@ -63,6 +63,8 @@ class WindowFrontend final : public Frontend {
       return Open(m, error);
     } catch (const std::exception& e) {
       error = std::string("the window failed: ") + e.what();
+    } catch (...) {
+      error = "the window failed";
     }
     Shut();
     return false;
@@ -160,7 +162,7 @@ class WindowFrontend final : public Frontend {
       screen_.SetTitle(title_);
       WaitForLastKey(m);
     }
-    if (lost_) {
+    if (wait_.lost()) {
       const char* display = std::getenv("DISPLAY");
       std::fprintf(stderr, "pc89: lost the display %s (its X server closed the connection); the window's run ended there\n",
                    display && *display ? display : "");
@@ -224,7 +226,6 @@ class WindowFrontend final : public Frontend {
       while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
     }
     if (wait_.lost()) {
-      lost_ = true;
       m.RequestStop(StopRequest::DisplayLost());
       return;
     }
@@ -324,7 +325,7 @@ class WindowFrontend final : public Frontend {
   void Shut() {
     wait_.Detach();
     // A display that is gone is left alone: SDL could only fail on it.
-    if (lost_) {
+    if (wait_.lost()) {
       screen_.Abandon();
     } else {
       screen_.Close();
@@ -337,7 +338,7 @@ class WindowFrontend final : public Frontend {
   LiveOptions options_;
   std::string name_;
   std::string title_;  // what the title says but for a moment's notice
-  bool video_ = false, lost_ = false;
+  bool video_ = false;
   std::optional<StopSignals> signals_;
   Screen screen_;
   DisplayWait wait_;
