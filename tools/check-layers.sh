@@ -33,6 +33,7 @@ turtle/main*.cpp memtools/main*.cpp
   marquee/main*.cpp                    : platform/launch platform/runtime common
 turtle/* memtools/* marquee/*          : platform/runtime common
 tools/pc89/*                           : platform/launch common turtle memtools marquee
+tools/screenshot/*                     : platform/outputs
 tools/*                                :
 '
 

@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/outputs/output_file.h"
 
 namespace {
 
@@ -117,7 +120,7 @@ std::vector<png_byte> Letterbox(const Picture& pic, int n) {
   return rgba;
 }
 
-// Written beside OUT and renamed into place, so OUT is whole or absent.
+// Through the one writer, so OUT is whole or as it was.
 bool Write(int w, int h, bool alpha, const std::vector<png_byte>& pixels, const char* out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -125,11 +128,14 @@ bool Write(int w, int h, bool alpha, const std::vector<png_byte>& pixels, const 
   image.width = static_cast<png_uint_32>(w);
   image.height = static_cast<png_uint_32>(h);
   image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  const std::string tmp = std::string(out) + ".tmp";
-  if (!png_image_write_to_file(&image, tmp.c_str(), 0, pixels.data(), 0, nullptr) ||
-      std::rename(tmp.c_str(), out) != 0) {
-    std::remove(tmp.c_str());
-    return Fail("cannot write", out);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr)) return Fail("cannot encode", out);
+  std::vector<png_byte> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr)) return Fail("cannot encode", out);
+  std::string error;
+  if (!pc89::WriteOutputFile(out, std::string_view(reinterpret_cast<const char*>(bytes.data()), size), error)) {
+    std::fprintf(stderr, "monitor_png: %s\n", error.c_str());
+    return false;
   }
   return true;
 }
