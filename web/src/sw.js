@@ -15,7 +15,10 @@ self.addEventListener('install', (event) => {
     // A file of another build (one put on the server meanwhile) fails its
     // check, and with it this install, which is tried again at the next load.
     const responses = await Promise.all(FILES.map(async ([path, integrity]) => {
-      const response = await fetch(new Request(path, { cache: 'reload', integrity }));
+      // A versioned address names its build, so the copy the page just
+      // fetched will do; any other is asked of the server afresh.
+      const cache = path.includes('?v=') ? 'default' : 'no-cache';
+      const response = await fetch(new Request(path, { cache, integrity }));
       if (!response.ok) throw new Error(path + ': ' + response.status);
       return [path, response];
     }));
@@ -46,15 +49,18 @@ self.addEventListener('fetch', (event) => {
 });
 
 // The page from the network while there is one, so that a new build shows
-// at the next load; else this build's copy, whatever the address asks for.
+// at the next load; else (no network, or a server that fails) this build's
+// copy, whatever the address asks for.
 async function page(request) {
+  const copy = () => caches.match('index.html', { cacheName: CACHE });
   try {
-    return await new Promise((resolve, reject) => {
+    const response = await new Promise((resolve, reject) => {
       setTimeout(() => reject(new Error('no answer')), kNetworkWaitMs);
       fetch(request).then(resolve, reject);
     });
+    return response.ok ? response : (await copy()) || response;
   } catch {
-    return (await caches.match('index.html', { cacheName: CACHE })) || Response.error();
+    return (await copy()) || Response.error();
   }
 }
 
