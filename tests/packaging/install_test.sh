@@ -138,4 +138,11 @@ make_in_src install DESTDIR="$stage" PREFIX=/usr >"$tmp/make.log" 2>&1 || { cat 
 make_in_src uninstall >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make uninstall"; }
 [[ "$(find "$stage")" == "$stage"$'\n'"$stage/usr"$'\n'"$stage/usr/share"$'\n'"$stage/usr/share/applications" ]] ||
   fail "make uninstall took or left: $(find "$stage")"
+# Installed twice over: uninstall still removes the folders the first made.
+rm -rf "$stage"
+for _ in 1 2; do
+  make_in_src install DESTDIR="$stage" PREFIX=/usr >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make install"; }
+done
+make_in_src uninstall >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make uninstall"; }
+[[ ! -e "$stage" ]] || fail "make uninstall after two installs left: $(find "$stage" | head -5)"
 echo "install test: all passed"
