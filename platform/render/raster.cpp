@@ -128,10 +128,6 @@ void RenderArea(const Machine& m, Frame& out, const Rect& area, RasterPhase phas
     RenderText(m, out, x0 / 8, y0 / 8, (x1 + 7) / 8, (y1 + 7) / 8, phase);
 }
 
-void DrawTurtleMarker(Frame& f, const TurtleMarker& t, uint8_t color) {
-  DrawMarker(f, Rect{0, 0, f.width, f.height}, t, color);
-}
-
 Rect TurtleMarkerBounds(const TurtleMarker& t) {
   // Each side's points round to between its ends' (a place far off the
   // screen is held near it, where it covers nothing of the screen).

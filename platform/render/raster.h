@@ -33,8 +33,6 @@ void RenderFrame(const Machine& m, Frame& out, RasterPhase phase = {});
 // Draws again only `area` of a frame rendered before in the same mode (a
 // frame of another size is rendered whole). Text is drawn in whole cells.
 void RenderArea(const Machine& m, Frame& out, const Rect& area, RasterPhase phase = {});
-// The marker drawn over a graphics frame, in palette index `color`.
-void DrawTurtleMarker(Frame& f, const TurtleMarker& marker, uint8_t color);
 // The pixels the marker may cover, whole or in part off the screen.
 Rect TurtleMarkerBounds(const TurtleMarker& marker);
 

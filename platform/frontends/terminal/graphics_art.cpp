@@ -22,10 +22,8 @@ bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
          std::fabs(t.y - (row * 8 + 3.5)) < kMarkerTextReach;
 }
 
-bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) {
-  if (!a.visible && !b.visible) return true;
-  return a.visible == b.visible && a.x == b.x && a.y == b.y && a.heading == b.heading;
-}
+// Two hidden markers show the same, wherever they are.
+bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) { return a == b || (!a.visible && !b.visible); }
 
 // Over the blocks of one 8x8 cell (2s x s character cells at scale s), the
 // character read there, if it is one a person would call text.
@@ -88,20 +86,19 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   marker_ = t;
   valid_ = true;
 
+  // The pixels of each run of changed cells in a row, the marker included.
   last_recomputed_ = 0;
   for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kCols; ++col) {
-      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
-      ++last_recomputed_;
-      for (int y = row * 8; y < row * 8 + 8; ++y) {
-        uint8_t* p = &frame_.pixels[static_cast<size_t>(y) * kGraphWidth + col * 8];
-        for (int x = 0; x < 8; ++x) p[x] = colors[v.Pixel(col * 8 + x, y)];
+    for (int col = 0; col < kCols;) {
+      int end = col;
+      while (end < kCols && dirty_[static_cast<size_t>(row * kCols + end)]) ++end;
+      if (end > col) {
+        RenderArea(m, frame_, Rect{col * 8, row * 8, (end - col) * 8, 8});
+        last_recomputed_ += end - col;
       }
+      col = end + 1;
     }
   }
-  // The marker's cells were all worked out again if it moved; where it
-  // stayed, drawing it again changes no pixel.
-  if (t.visible) DrawTurtleMarker(frame_, t, colors[3]);
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
