@@ -169,11 +169,12 @@ class X11Target final : public PictureTarget {
     const auto w = static_cast<unsigned>(band_w_);
     int repeated = 0;
     for (int i = 0; i < band_rows_; ++i) repeated += shows_[static_cast<size_t>(i)] > 1;
-    if (repeated == 0 || !Scratch()) {
+    if (repeated == 0) {
       XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, w, static_cast<unsigned>(band_rows_));
       band_rows_ = 0;
       return;
     }
+    Scratch();
     XPutImage(display_, scratch_, gc_, image_, 0, 0, 0, 0, w, static_cast<unsigned>(band_rows_));
     int y = band_y_;
     for (int i = 0; i < band_rows_;) {
@@ -192,14 +193,14 @@ class X11Target final : public PictureTarget {
     band_rows_ = 0;
   }
 
-  // The pixmap a band is copied from, as wide as the band's image.
-  bool Scratch() {
-    if (scratch_ && scratch_w_ >= image_->width) return true;
+  // The pixmap a band is copied from, as wide as the band's image. (X
+  // always gives the id; a failure would come later, as an X error.)
+  void Scratch() {
+    if (scratch_ && scratch_w_ >= image_->width) return;
     if (scratch_) XFreePixmap(display_, scratch_);
     scratch_w_ = image_->width;
     scratch_ = XCreatePixmap(display_, xwindow_, static_cast<unsigned>(scratch_w_), kBandRows,
                              static_cast<unsigned>(depth_));
-    return scratch_ != 0;
   }
 
   Display* display_;
