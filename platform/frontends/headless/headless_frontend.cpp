@@ -75,14 +75,9 @@ class HeadlessFrontend final : public Frontend {
         snap_dir_(DirOf(options.screen_text)) {}
 
   bool Start(Machine& m, std::string& error) override {
-    // The snapshots' folder is checked with the other outputs, before the run.
-    KeyScriptReader scan(script_);
-    ScriptItem item;
-    std::string ignored;  // the script was checked whole already
-    while (scan.Next(item, ignored)) {
-      if (item.kind != ScriptItem::kSnap) continue;
-      if (error = CheckOutputPath(snap_dir_ + item.name + ".txt"); !error.empty()) return false;
-    }
+    // The snapshots' folders are checked with the other outputs, before the run.
+    for (const std::string& name : header_.snaps)
+      if (error = CheckOutputPath(snap_dir_ + name + ".txt"); !error.empty()) return false;
     // A recorded session's BIOS clock starts where the session's did.
     if (header_.time_of_day_us) m.clock.SetStartOfDay(*header_.time_of_day_us);
     if (header_.timed) m.keyboard.SetSource([this](KeyEvent& e) { return NextTimed(e); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 
 #include "platform/charset/cp437.h"
 #include "platform/machine/keymap.h"
@@ -241,9 +242,11 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
 bool CheckKeyScript(std::string_view text, ScriptHeader& header, std::string& error) {
   KeyScriptReader reader(text);
   ScriptItem item;
-  while (reader.Next(item, error)) {
-  }
+  std::set<std::string> snaps;
+  while (reader.Next(item, error))
+    if (item.kind == ScriptItem::kSnap) snaps.insert(item.name);
   header = reader.header();
+  header.snaps.assign(snaps.begin(), snaps.end());
   return error.empty();
 }
 

@@ -31,6 +31,7 @@ struct ScriptHeader {
   std::optional<uint32_t> seed;            // <seed N>
   std::optional<int64_t> time_of_day_us;  // <time-of-day HH:MM:SS.ffffff>: the clock's start
   bool timed = false;                      // <timed>
+  std::vector<std::string> snaps;          // the names of its <snap NAME>s, each once (CheckKeyScript)
 };
 
 // Reads a script an item at a time, so that a long script costs its text
