@@ -1,12 +1,13 @@
-// Every front-end takes the keys without a character from the one keyboard
-// map, so each gives the same BIOS pair for every modifier: the terminal's
-// decoder, the window's key mapping and the key script's names.
+// Every front-end takes its keys from the one keyboard map, so each gives
+// the same BIOS pair for every modifier: the terminal's decoder, the
+// window's key mapping, the page's keys and the key script's names.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/frontends/terminal/key_decoder.h"
+#include "platform/frontends/web/web_keys.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/machine/keymap.h"
 
@@ -39,10 +40,15 @@ struct ModifierCase {
   const char* name;
   uint16_t sdl;  // the window's modifier state
   int xterm;     // the terminal's parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl)
+  int web;       // the page's modifier bits
 };
 const ModifierCase kModifiers[] = {
-    {"plain", 0, 1}, {"Shift", KMOD_LSHIFT, 2}, {"Alt", KMOD_LALT, 3}, {"Ctrl", KMOD_LCTRL, 5},
-    {"Ctrl+Shift", KMOD_LCTRL | KMOD_LSHIFT, 6}, {"Ctrl+Alt", KMOD_LCTRL | KMOD_LALT, 7},
+    {"plain", 0, 1, 0},
+    {"Shift", KMOD_LSHIFT, 2, kWebShift},
+    {"Alt", KMOD_LALT, 3, kWebAlt},
+    {"Ctrl", KMOD_LCTRL, 5, kWebCtrl},
+    {"Ctrl+Shift", KMOD_LCTRL | KMOD_LSHIFT, 6, kWebCtrl | kWebShift},
+    {"Ctrl+Alt", KMOD_LCTRL | KMOD_LALT, 7, kWebCtrl | kWebAlt},
 };
 
 std::vector<Key> FromTerminal(std::string seq, int modifier) {
@@ -68,13 +74,20 @@ std::vector<Key> FromWindow(SDL_Scancode sc, SDL_Keycode sym, uint16_t mod) {
   return in.keys;
 }
 
-TEST(ExtendedKeys, TheTerminalAndTheWindowGiveTheSamePairForEveryModifier) {
+std::vector<Key> FromWeb(const char* name, const char* physical, int modifiers) {
+  Key k;
+  if (!WebKey(name, physical, modifiers, k)) return {};
+  return {k};
+}
+
+TEST(ExtendedKeys, EveryFrontEndGivesTheSamePairForEveryModifier) {
   for (const ExtendedCase& k : kKeys) {
     for (const ModifierCase& mod : kModifiers) {
       const std::vector<Key> window = FromWindow(k.sdl, k.sym, mod.sdl);
       ASSERT_EQ(window.size(), 1u) << mod.name << "+" << k.name;
       EXPECT_NE(window[0].scan, 0) << mod.name << "+" << k.name;
       EXPECT_EQ(FromTerminal(k.xterm, mod.xterm), window) << mod.name << "+" << k.name;
+      EXPECT_EQ(FromWeb(k.name, k.name, mod.web), window) << "page: " << mod.name << "+" << k.name;
     }
     Key named;
     ASSERT_TRUE(NamedKey(k.name, named)) << k.name;
@@ -107,6 +120,31 @@ TEST(ExtendedKeys, AltWithACharacterKeyAgreesToo) {
     d.Feed(std::string("\x1b") + c.typed, 0, in);
     ASSERT_EQ(in.size(), 1u) << c.typed;
     EXPECT_EQ(in[0].key, want[0]) << c.typed;
+  }
+}
+
+TEST(ExtendedKeys, CtrlWithACharacterKeyAgreesInTheWindowAndThePage) {
+  const struct {
+    SDL_Scancode sc;
+    SDL_Keycode sym;
+    const char* name;  // the page's name for it
+    const char* physical;
+    std::vector<Key> want;
+  } cases[] = {
+      {SDL_SCANCODE_A, SDLK_a, "a", "a", {{1, 30}}},
+      {SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, "[", "[", {{27, 26}}},
+      {SDL_SCANCODE_2, SDLK_2, "2", "2", {{0, 3}}},
+      {SDL_SCANCODE_6, SDLK_6, "6", "6", {{30, 7}}},
+      {SDL_SCANCODE_MINUS, SDLK_MINUS, "-", "-", {{31, 12}}},
+      {SDL_SCANCODE_SPACE, SDLK_SPACE, " ", " ", {{' ', 57}}},
+      {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, "BS", "BS", {{127, 14}}},
+      {SDL_SCANCODE_TAB, SDLK_TAB, "Tab", "Tab", {{0, 148}}},
+      {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, "Esc", "Esc", {{27, 1}}},
+      {SDL_SCANCODE_EQUALS, SDLK_EQUALS, "=", "=", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FromWindow(c.sc, c.sym, KMOD_LCTRL), c.want) << c.name;
+    EXPECT_EQ(FromWeb(c.name, c.physical, kWebCtrl), c.want) << "page: " << c.name;
   }
 }
 
