@@ -12,9 +12,9 @@ namespace {
 // The CP437 code of `name` when it is one character, else -1 (a key name, or
 // a character CP437 lacks).
 int OneCharacter(std::string_view name) {
-  const std::string code = Utf8ToCp437(name);
-  if (code.size() != 1 || (code == "?" && name != "?")) return -1;
-  return static_cast<uint8_t>(code[0]);
+  char32_t c = 0;
+  if (name.empty() || DecodeUtf8(name, 0, c) != name.size()) return -1;
+  return c < 0x20 ? static_cast<int>(c) : UnicodeToCp437(c);
 }
 
 // The scan code of the physical key, 0 when it is unknown.
