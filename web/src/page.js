@@ -59,8 +59,9 @@
       : msg);
   }
 
-  // ---- keys: the key queue. The module takes one key at a time as the BIOS
-  // has room; each is named (keys.js) and becomes a BIOS pair only then.
+  // ---- keys: the key queue. The module takes all that wait at each turn of
+  // the program into the machine's keyboard; each is named (keys.js) and
+  // becomes a BIOS pair only then.
   const keys = [];
   let breakPending = false;
   // The run's key recording, as the module writes it: a whole key script at
