@@ -231,10 +231,9 @@ std::string CheckOutputPath(const std::string& path) {
     return {};
   }
   struct stat st {};
-  if (path.back() == '/' || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return head + "it is a folder";
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    return access(path.c_str(), W_OK) == 0 ? std::string() : head + std::strerror(errno);
-  }
+  const bool there = stat(path.c_str(), &st) == 0;
+  if (path.back() == '/' || (there && S_ISDIR(st.st_mode))) return head + "it is a folder";
+  if (there && !S_ISREG(st.st_mode)) return access(path.c_str(), W_OK) == 0 ? std::string() : head + std::strerror(errno);
   const std::string folder = FolderOf(path);
   if (stat(folder.c_str(), &st) != 0) {
     if (errno == ENOENT) return head + "the folder " + folder + " does not exist";
