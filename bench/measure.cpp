@@ -693,6 +693,12 @@ void WindowFigures(const Config& c) {
     for (const char* f : figures) Skip(f, "this build has no X11 or SDL2 (x_first_frame, sdl_blue_window)");
     return;
   }
+  // xdotool finds each window (and types its keys): without it every case
+  // would read as a window that never came up.
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    for (const char* f : figures) Skip(f, "no xdotool (tools/setup-deps.sh bench installs it)");
+    return;
+  }
   std::unique_ptr<Child> xvfb;
   const std::string display = Display(xvfb);
   if (display.empty()) {
