@@ -48,9 +48,11 @@ row 2 "pc89: cannot write folder: it is a folder" -- --screen-gif folder --front
 row 2 "pc89: cannot write s.txt/x.gif: s.txt is not a folder" -- --screen-gif s.txt/x.gif marquee
 
 # Refused once the front-end starts (a window with no display): an earlier
-# recording is left as it was.
+# recording is left as it was. (Under the leak checker, what SDL's D-Bus
+# library keeps at exit is not ours to count.)
 echo "<seed 1>" >kept.keys
-DISPLAY=:999 WAYLAND_DISPLAY= "$pc89" --frontend window --record-keys kept.keys marquee >/dev/null 2>&1
+DISPLAY=:999 WAYLAND_DISPLAY= ASAN_OPTIONS=detect_leaks=0 \
+  "$pc89" --frontend window --record-keys kept.keys marquee >/dev/null 2>&1
 status=$?
 [[ $status -eq 2 && "$(cat kept.keys)" == "<seed 1>" ]] || bad "a refused run: status $status, recording now $(cat kept.keys)"
 
