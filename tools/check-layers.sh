@@ -12,6 +12,7 @@ set -f  # the rules are patterns, never the shell's globs
 # FILES (patterns; the first rule a file matches holds) : MAY INCLUDE (folders, patterns)
 rules='
 platform/charset/*                     :
+platform/spelling/*                    :
 platform/machine/*                     :
 platform/host/*                        :
 platform/sdl/*                         : platform/host
@@ -24,15 +25,15 @@ platform/frontends/window/*            : platform/frontends platform/machine pla
 platform/frontends/web/*               : platform/frontends platform/machine platform/charset platform/render
                                          platform/host
 platform/frontends/*/*                 : platform/frontends platform/machine platform/charset platform/render
-                                         platform/sound platform/outputs platform/host
+                                         platform/sound platform/outputs platform/host platform/spelling
 platform/frontends/*                   : platform/machine
 platform/launch/*                      : platform/frontends platform/frontends/* platform/runtime platform/machine
-                                         platform/outputs
+                                         platform/outputs platform/spelling
 common/*                               : platform/runtime
 turtle/main*.cpp memtools/main*.cpp
   marquee/main*.cpp                    : platform/launch platform/runtime common
 turtle/* memtools/* marquee/*          : platform/runtime common
-tools/pc89/*                           : platform/launch common turtle memtools marquee
+tools/pc89/*                           : platform/launch platform/spelling common turtle memtools marquee
 tools/screenshot/*                     : platform/outputs
 tools/*                                :
 '

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/launch/frontend_choice.h"
+#include "platform/spelling/suggest.h"
 
 namespace pc89 {
 
@@ -203,8 +204,10 @@ std::string Usage() {
          "              128+N), or the display was lost\n";
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error) {
+bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error,
+                      const std::vector<std::string>& programs) {
   out = ParsedCommand{};
+  std::vector<std::pair<const Option*, std::string>> taken_apart;  // the values given as the next argument
   const Option* headless_only = nullptr;  // the first option that needs the headless front-end
   bool headless_default = false;
   bool given[sizeof kOptions / sizeof kOptions[0]] = {};
@@ -222,11 +225,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
       if (std::exchange(given[o - kOptions], true))
         return error = std::string("option ") + o->name + " given twice: give it once", false;
       std::string value;
+      const size_t at = i;
       if (!TakeValue(*o, args, i, arg, inline_value, value, error) || !o->take(out, value, error)) return false;
+      if (i != at) taken_apart.emplace_back(o, value);
       if (o->scope == Option::kHeadless && !headless_only) headless_only = o;
       headless_default = headless_default || o->scope != Option::kAny;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      error = "unknown option '" + Quoted(arg) + "' (see pc89 --help)";
+      std::vector<std::string> names;
+      for (const Option& o : kOptions) {
+        names.push_back(o.name);
+        if (o.alias) names.push_back(o.alias);
+      }
+      const std::string near = DidYouMean(arg, names);
+      error = "unknown option '" + Quoted(arg) + "'" + (near.empty() ? " (see pc89 --help)" : near);
       return false;
     } else if (!out.program.empty()) {
       error = "one program at a time: '" + Quoted(out.program) + "' and '" + Quoted(arg) + "' were both named";
@@ -238,6 +249,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
   if (out.help || out.list || out.version) return true;
   if (out.program.empty()) {
     error = "no program named (see pc89 --list)";
+    // "pc89 --record-keys fly": the program went as the option's value.
+    for (const auto& [o, value] : taken_apart)
+      for (const std::string& program : programs)
+        if (EqualIgnoringCase(value, program)) {
+          const std::string what = o->takes == Option::kFile ? "file" : "value";
+          error = "no program named: '" + value + "' was taken as the " + what + " of " + o->name + "; give the " +
+                  what + " first, as in " + o->name + (o->takes == Option::kFile ? " FILE " : " VALUE ") + program;
+        }
     return false;
   }
   const auto given_name = [&](std::string_view name) {

@@ -10,6 +10,7 @@ namespace pc89 {
 
 struct RunOptions {
   std::string program;   // the program's name, for window titles
+  bool standalone = false;  // a plain program executable: the front-end is chosen by PC89_FRONTEND
   std::string frontend;  // empty: the default for where we run
   double speed = 1.0;
   std::optional<uint32_t> seed;
@@ -32,8 +33,11 @@ struct ParsedCommand {
   bool version = false;
 };
 
-// Parses `pc89 [OPTIONS] PROGRAM`; false with a message naming the fault.
-bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error);
+// Parses `pc89 [OPTIONS] PROGRAM`; false with a message naming the fault
+// (`programs`, the names a program may have, tell when one was taken as an
+// option's value).
+bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, std::string& error,
+                      const std::vector<std::string>& programs = {});
 std::string Usage();
 
 }  // namespace pc89

@@ -18,6 +18,18 @@
 
 namespace pc89 {
 
+namespace {
+
+// A front-end that cannot run here names the ones that would do; how to
+// choose one depends on the executable.
+std::string FrontendRefusal(const RunOptions& options, const std::string& error) {
+  const std::string tail = "front-end";
+  if (error.size() < tail.size() || error.compare(error.size() - tail.size(), tail.size(), tail) != 0) return error;
+  return error + (options.standalone ? " with PC89_FRONTEND" : " with --frontend");
+}
+
+}  // namespace
+
 int RunProgram(ProgramMain main, const RunOptions& options) {
   // A closed pipe is then an output that could not be written, which the
   // run reports, rather than a kill that leaves the other outputs unwritten.
@@ -30,14 +42,14 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) {
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    std::fprintf(stderr, "pc89: %s\n", FrontendRefusal(options, error).c_str());
     return exit_status::kRefused;
   }
   auto session = std::make_unique<Session>();
   Machine& m = session->machine;
   RunOutputs outputs;
   if (!outputs.Start(options, *frontend, m.host, error) || !frontend->Start(m, error)) {
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
+    std::fprintf(stderr, "pc89: %s\n", FrontendRefusal(options, error).c_str());
     return exit_status::kRefused;
   }
   // Opened only once the run is sure to start: opening replaces the file,
@@ -93,6 +105,7 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
   }
   RunOptions options;
   options.program = name;
+  options.standalone = true;
   if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
     if (!IsFrontendName(f)) {
       std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose %s\n", name, f, FrontendNames().c_str());

@@ -1,5 +1,6 @@
 #include "platform/machine/keymap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -195,9 +196,8 @@ bool NamedKey(std::string_view name, Key& out) {
   return CharacterKeyNamed(n, out);
 }
 
-std::string KeyName(Key k) {
-  // Every name NamedKey knows, by its key: each key's shortest spelling.
-  static const std::map<uint16_t, std::string> names = [] {
+const std::vector<std::string>& KeyNames() {
+  static const std::vector<std::string> all = [] {
     std::vector<std::string> all;
     static constexpr const char* kPlain[] = {"Enter", "Esc", "BS",   "Tab",  "Left", "Right", "Up", "Down",
                                              "Home",  "End", "PgUp", "PgDn", "Ins",  "Del",   "lt", "Space"};
@@ -209,8 +209,19 @@ std::string KeyName(Key k) {
     all.push_back("Ctrl-2");
     for (char c = '!'; c < 127; ++c)
       if (!std::islower(static_cast<unsigned char>(c))) all.push_back(std::string("Alt-") + c);
+    Key key;
+    all.erase(std::remove_if(all.begin(), all.end(), [&](const std::string& n) { return !NamedKey(n, key); }),
+              all.end());
+    return all;
+  }();
+  return all;
+}
+
+std::string KeyName(Key k) {
+  // Every name NamedKey knows, by its key: each key's shortest spelling.
+  static const std::map<uint16_t, std::string> names = [] {
     std::map<uint16_t, std::string> by_key;
-    for (const std::string& name : all) {
+    for (const std::string& name : KeyNames()) {
       Key key;
       if (NamedKey(name, key)) by_key.emplace(static_cast<uint16_t>(key.ch | key.scan << 8), name);
     }

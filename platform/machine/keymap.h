@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/keyboard.h"
 
@@ -56,6 +57,9 @@ bool CtrlKey(uint8_t ch, uint8_t place, Key& out);
 // a character: "Ctrl-C", "Alt-X", "Alt-1", "Alt-Enter"), case-insensitive;
 // false when there is no such key.
 bool NamedKey(std::string_view name, Key& out);
+// The names NamedKey knows, spelt as the docs spell them (those of keys
+// that type a character only with Alt-).
+const std::vector<std::string>& KeyNames();
 // The name NamedKey reads back as `k`, spelt as the docs spell it; empty
 // when the key has none.
 std::string KeyName(Key k);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The launcher as a user runs it: refusals before anything runs, exit codes,
-# the version and the usage. Usage: cli_test.sh PC89 VERSION
+# the version and the usage. Usage: cli_test.sh PC89 VERSION FLY
+# (FLY: a plain program executable, which takes no options)
 set -u
 pc89="$1"
 version_wanted="$2"
+fly="$3"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail=0
@@ -20,6 +22,27 @@ expect 2 "unknown program 'doom'" -- --frontend headless doom
 expect 2 "unknown option '--fast'" -- --fast marquee
 expect 2 "unknown key <Entr>" -- --keys '<Entr>' marquee
 expect 2 "no program named" -- --mute
+# A slip is answered with what was meant; what is near nothing is not.
+expect 2 "unknown program 'turtle': did you mean turtle_demos?" -- turtle
+expect 2 "unknown program 'Fly': did you mean fly?" -- Fly
+expect 2 "unknown program 'memory_veiwer': did you mean memory_viewer?" -- memory_veiwer
+expect 2 "unknown option '--frnotend': did you mean --frontend?" -- --frnotend headless fly
+expect 2 "unknown option '--screen-pgn': did you mean --screen-png?" -- --screen-pgn x.png fly
+expect 2 "unknown key <Entr> at position 1: did you mean <Enter>?" -- --keys '<Entr>' marquee
+expect 2 "unknown key <ctrl-ned> at position 3: did you mean <Ctrl-End>?" -- --keys 'ab<ctrl-ned>' marquee
+expect 2 "(see pc89 --help)" -- --zz fly
+expect 2 "(see pc89 --list)" -- doom
+# A program taken as an option's value is named as such.
+expect 2 "'fly' was taken as the file of --record-keys; give the file first, as in --record-keys FILE fly" -- \
+  --record-keys fly
+expect 2 "'marquee' was taken as the value of --keys" -- --keys marquee
+# The plain executables are told of PC89_FRONTEND, which they read, not of --frontend.
+PC89_FRONTEND=window DISPLAY= WAYLAND_DISPLAY= "$fly" >"$tmp/out" 2>"$tmp/err"
+got=$?
+if [[ $got -ne 2 ]] || ! grep -qF "choose the terminal or headless front-end with PC89_FRONTEND" "$tmp/err" ||
+  grep -qF -- "--frontend" "$tmp/err"; then
+  echo "FAIL: PC89_FRONTEND=window without a display -> $got:"; cat "$tmp/err"; fail=1
+fi
 expect 0 "turtle_demos" -- --list
 for help in --help -h; do
   expect 0 "--screen-png" -- $help

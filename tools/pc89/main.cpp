@@ -5,6 +5,7 @@
 
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
+#include "platform/spelling/suggest.h"
 #include "tools/pc89/programs.h"
 
 int main(int argc, char** argv) {
@@ -14,9 +15,13 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stderr);
     return 2;
   }
+  size_t count = 0;
+  const ProgramEntry* all = Programs(count);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) names.push_back(all[i].name);
   ParsedCommand cmd;
   std::string error;
-  if (!ParseCommandLine(args, cmd, error)) {
+  if (!ParseCommandLine(args, cmd, error, names)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return 2;
   }
@@ -29,14 +34,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cmd.list) {
-    size_t n = 0;
-    const ProgramEntry* all = Programs(n);
-    for (size_t i = 0; i < n; ++i) std::printf("%-14s %s\n", all[i].name, all[i].what);
+    for (size_t i = 0; i < count; ++i) std::printf("%-14s %s\n", all[i].name, all[i].what);
     return 0;
   }
   const ProgramEntry* program = FindProgram(cmd.program);
   if (!program) {
-    std::fprintf(stderr, "pc89: unknown program '%s' (see pc89 --list)\n", cmd.program.c_str());
+    const std::string near = DidYouMean(cmd.program, names);
+    std::fprintf(stderr, "pc89: unknown program '%s'%s\n", cmd.program.c_str(),
+                 near.empty() ? " (see pc89 --list)" : near.c_str());
     return 2;
   }
   cmd.options.program = program->name;

@@ -7,6 +7,7 @@
 
 #include "platform/charset/cp437.h"
 #include "platform/machine/keymap.h"
+#include "platform/spelling/suggest.h"
 
 namespace pc89 {
 
@@ -165,7 +166,14 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
   } else if (lower == "ctrl-break") {
     item.kind = ScriptItem::kBreak;
   } else if (!NamedKey(inside, item.key)) {
-    return error = "key script: unknown key " + quoted + " at position " + std::to_string(at), false;
+    error = "key script: unknown key " + quoted + " at position " + std::to_string(at);
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n = KeyNames();
+      n.push_back("Ctrl-Break");
+      return n;
+    }();
+    if (const std::string near = Suggest(inside, names); !near.empty()) error += ": did you mean <" + near + ">?";
+    return false;
   }
   return true;
 }

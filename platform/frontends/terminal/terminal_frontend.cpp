@@ -518,7 +518,7 @@ class TerminalFrontend final : public Frontend {
 std::unique_ptr<Frontend> MakeTerminalFrontend(const LiveOptions& options, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal front-end needs a terminal, but standard input or output is not one: "
-            "run the program in a terminal, or choose --frontend headless or --frontend window";
+            "run the program in a terminal, or choose the headless or window front-end";
     return nullptr;
   }
   return std::make_unique<TerminalFrontend>(options);

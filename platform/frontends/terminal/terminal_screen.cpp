@@ -33,7 +33,7 @@ bool TerminalScreen::Open(std::string& error) {
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
     error = "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) "
-            "or run with --frontend window or --frontend headless";
+            "or choose the window or headless front-end";
     return false;
   }
   // newterm reads the description once and gives null for a type it does
@@ -41,14 +41,14 @@ bool TerminalScreen::Open(std::string& error) {
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
     error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
-            "(for example xterm-256color) or run with --frontend window or --frontend headless";
+            "(for example xterm-256color) or choose the window or headless front-end";
     return false;
   }
   set_term(screen_);
   if (Cap("cup").empty() || tigetflag("hc") > 0) {
     error = std::string("the terminal type '") + term + "' cannot place the cursor, so it cannot show the PC's "
-            "screen: run in a terminal that can (for example TERM=xterm-256color) or with --frontend window "
-            "or --frontend headless";
+            "screen: run in a terminal that can (for example TERM=xterm-256color) or choose the window or "
+            "headless front-end";
     Close();
     return false;
   }

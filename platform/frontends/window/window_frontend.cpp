@@ -195,7 +195,7 @@ class WindowFrontend final : public Frontend {
       }
       why = SDL_GetError();
     }
-    error = "no display for the window (" + why + "): run it on a desktop, or use --frontend terminal or headless";
+    error = "no display for the window (" + why + "): run it on a desktop, or choose the terminal or headless front-end";
     return false;
   }
 

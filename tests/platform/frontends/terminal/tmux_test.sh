@@ -240,7 +240,7 @@ done
 for term in dumb no-such-terminal; do
   for _ in $(seq 100); do [[ -f "$tmp/term-$term.exit" ]] && break; sleep 0.05; done
   [[ $(cat "$tmp/term-$term.exit" 2>/dev/null) == 2 ]] || failed "TERM=$term: exit $(cat "$tmp/term-$term.exit" 2>/dev/null), want 2"
-  grep -q -- "--frontend window or --frontend headless" "$tmp/term-$term.err" ||
+  grep -q -- "choose the window or headless front-end with --frontend" "$tmp/term-$term.err" ||
     failed "TERM=$term: no clear message: $(cat "$tmp/term-$term.err")"
 done
 grep -q "cannot place the cursor" "$tmp/term-dumb.err" || failed "TERM=dumb: the message does not say why"
