@@ -9,8 +9,10 @@ namespace {
 constexpr uint64_t kTicksPerDay = 0x1800B0;
 }
 
-void Clock::AdvanceTo(int64_t t) {
-  if (t > now_) now_ = t;
+void Clock::CrossMark(int64_t to) {
+  const int64_t at = mark_;
+  mark_ = kForever;
+  if (on_mark_) on_mark_(at, to);
 }
 
 void Clock::FollowHost(std::function<int64_t()> host_us, double speed) {

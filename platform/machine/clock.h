@@ -20,8 +20,20 @@ class Clock {
   bool IsVirtual() const { return !host_us_; }
 
   // Moves emulated time forward (never back).
-  void AdvanceTo(int64_t t);
+  void AdvanceTo(int64_t t) {
+    if (t <= now_) return;
+    if (t >= mark_) CrossMark(t);
+    now_ = t;
+  }
   void Advance(int64_t dt) { AdvanceTo(now_ + dt); }
+
+  // A time to be told of: `on_mark(at, to)` is called once as emulated time
+  // is about to move from before the mark `at` to `to`, while the machine
+  // still holds its state of the time before (the live presenter takes its
+  // pictures so). The handler may set the next mark; none is set meanwhile.
+  void SetMarkHandler(std::function<void(int64_t at, int64_t to)> on_mark) { on_mark_ = std::move(on_mark); }
+  void SetMark(int64_t at) { mark_ = at; }
+  int64_t mark() const { return mark_; }
 
   // Real time: follow the host clock (microseconds, monotonic) at `speed`
   // times real time, from now on.
@@ -53,6 +65,10 @@ class Clock {
   int64_t host_origin_ = 0;  // the host time at which emulated time 0 was due
   double speed_ = 1.0;
   int64_t day_start_us_ = 0;
+  int64_t mark_ = kForever;
+  std::function<void(int64_t, int64_t)> on_mark_;
+
+  void CrossMark(int64_t to);
 };
 
 }  // namespace pc89

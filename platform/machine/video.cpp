@@ -63,6 +63,24 @@ void Video::SetMarker(const TurtleMarker& m) {
   ++generation_;
 }
 
+VideoState Video::state() const {
+  return {mode_, color_select_, blink_enabled_, cursor_col_, cursor_row_, cursor_start_, cursor_end_, marker_};
+}
+
+void Video::SetState(const VideoState& s) {
+  if (s == state()) return;
+  mode_ = s.mode;
+  color_select_ = s.color_select;
+  blink_enabled_ = s.blink_enabled;
+  cursor_col_ = s.cursor_col;
+  cursor_row_ = s.cursor_row;
+  cursor_start_ = s.cursor_start;
+  cursor_end_ = s.cursor_end;
+  marker_ = s.marker;
+  ++generation_;
+  SyncBda();
+}
+
 uint8_t Video::Char(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2]; }
 uint8_t Video::Attr(int col, int row) const { return memory_.Vram()[(row * kTextCols + col) * 2 + 1]; }
 

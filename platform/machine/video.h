@@ -47,6 +47,18 @@ struct TurtleMarker {
   bool operator==(const TurtleMarker&) const = default;
 };
 
+// What a front-end shows besides video memory: the registers, the cursor
+// and the marker, as one value a picture can be taken with.
+struct VideoState {
+  int mode = 3;
+  uint8_t color_select = 0;
+  bool blink_enabled = true;
+  int cursor_col = 0, cursor_row = 0;
+  uint8_t cursor_start = 6, cursor_end = 7;
+  TurtleMarker marker;
+  bool operator==(const VideoState&) const = default;
+};
+
 class Video {
  public:
   explicit Video(Memory& memory);
@@ -98,6 +110,11 @@ class Video {
   void SetMarker(const TurtleMarker& m);
   // Bumped whenever something a front-end shows changes outside VRAM.
   uint64_t generation() const { return generation_; }
+
+  VideoState state() const;
+  // Takes on a state taken from another machine's adapter (a picture shown
+  // later); video memory is the caller's to copy.
+  void SetState(const VideoState& s);
 
  private:
   void SyncBda();

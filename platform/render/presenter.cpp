@@ -1,0 +1,98 @@
+#include "platform/render/presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pc89 {
+
+Presenter::Presenter(int64_t period_us) : period_us_(period_us), shown_(std::make_unique<Machine>()) {
+  for (Picture& p : ring_) p.vram.resize(kVramSize);
+}
+
+Presenter::~Presenter() { Detach(); }
+
+void Presenter::Attach(Machine& m) {
+  Detach();
+  live_ = &m;
+  tick_us_ = std::max<int64_t>(1, std::llround(static_cast<double>(period_us_) * m.clock.speed()));
+  m.clock.SetMarkHandler([this](int64_t at, int64_t to) { OnMark(at, to); });
+  m.clock.SetMark(TickAfter(m.clock.Now()));
+  ShowNow();
+}
+
+void Presenter::Detach() {
+  if (!live_) return;
+  live_->clock.SetMarkHandler(nullptr);
+  live_->clock.SetMark(kForever);
+  live_ = nullptr;
+  count_ = 0;
+}
+
+bool Presenter::LiveChanged() const {
+  return live_->memory.vram_generation() != taken_vram_ || live_->video.generation() != taken_video_;
+}
+
+// Emulated time is about to move past the tick `at`: the machine holds the
+// picture of every time from its last change up to `to`, first due at `at`.
+void Presenter::OnMark(int64_t at, int64_t to) {
+  Take(at);
+  live_->clock.SetMark(TickAfter(to));
+}
+
+void Presenter::Take(int64_t tick) {
+  if (!LiveChanged()) return;
+  taken_vram_ = live_->memory.vram_generation();
+  taken_video_ = live_->video.generation();
+  if (count_ == kRing) {
+    first_ = (first_ + 1) % kRing;
+    --count_;
+  }
+  Picture& p = ring_[(first_ + count_) % kRing];
+  ++count_;
+  p.tick = tick;
+  p.due = live_->clock.HostTimeAt(tick);
+  std::memcpy(p.vram.data(), live_->memory.Vram(), kVramSize);
+  p.video = live_->video.state();
+}
+
+void Presenter::Show(const Picture& p) {
+  uint8_t* vram = shown_->memory.Vram();
+  if (std::memcmp(vram, p.vram.data(), kVramSize) != 0) {
+    std::memcpy(vram, p.vram.data(), kVramSize);
+    shown_->memory.TouchVram();
+  }
+  shown_->video.SetState(p.video);
+  shown_tick_ = p.tick;
+  shown_due_ = p.due;
+}
+
+bool Presenter::Present(int64_t host_us) {
+  const Picture* latest = nullptr;
+  while (count_ > 0 && ring_[first_].due <= host_us) {
+    latest = &ring_[first_];
+    first_ = (first_ + 1) % kRing;
+    --count_;
+  }
+  if (!latest) return false;
+  const uint64_t vram = shown_->memory.vram_generation(), video = shown_->video.generation();
+  Show(*latest);
+  return shown_->memory.vram_generation() != vram || shown_->video.generation() != video;
+}
+
+int64_t Presenter::NextDue() const {
+  if (count_ > 0) return ring_[first_].due;
+  if (live_ && LiveChanged()) return live_->clock.HostTimeAt(live_->clock.mark());
+  return kForever;
+}
+
+void Presenter::ShowNow() {
+  if (!live_) return;
+  count_ = 0;
+  taken_vram_ = ~0ull;
+  Take(live_->clock.Now());
+  Show(ring_[first_]);
+  count_ = 0;
+}
+
+}  // namespace pc89
