@@ -7,10 +7,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/frontends/window/key_mapping.h"
+#include "platform/machine/keymap.h"
+
+namespace {
+
+// The scan codes the BIOS gives with character 0: the extended keys with
+// every modifier, Alt with a key, Ctrl with a key, Shift+Tab.
+std::set<uint8_t> BiosExtendedCodes() {
+  std::set<uint8_t> codes = {15};
+  pc89::Key k;
+  for (int key = 0; key < 256; ++key) {
+    for (unsigned mods = 0; mods < 8; ++mods)
+      if (pc89::ExtendedKey(static_cast<uint8_t>(key), mods, k)) codes.insert(k.scan);
+    if (pc89::AltKey(static_cast<uint8_t>(key), k)) codes.insert(k.scan);
+  }
+  for (int ch = 0; ch < 128; ++ch)
+    if (pc89::CtrlKey(static_cast<uint8_t>(ch), 0, k) && k.ch == 0) codes.insert(k.scan);
+  return codes;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::set<uint8_t> extended = BiosExtendedCodes();
   pc89::KeyMapper mapper;
   pc89::KeyInput in;
   for (size_t i = 0; i + 8 <= size;) {
@@ -43,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Every key typed is a pair the BIOS could give: a character, or an extended key's scan code.
   for (const pc89::Key& k : in.keys)
-    if (k.ch == 0 && k.scan == 0) {
-      std::fprintf(stderr, "a key (0, 0) was typed\n");
+    if (k.ch == 0 && !extended.count(k.scan)) {
+      std::fprintf(stderr, "a key (0, %d) was typed\n", k.scan);
       std::abort();
     }
   return 0;

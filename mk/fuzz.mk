@@ -1,7 +1,9 @@
 # make fuzz: libFuzzer targets built with clang, ASan and UBSan, each run for
 # FUZZ_SECONDS from its seeds in fuzz/corpus/<target>. A crash, a hang
 # (FUZZ_TIMEOUT seconds on one input) or a sanitizer report fails it; the
-# failing input is kept in build-fuzz/artifacts/. FUZZ_TARGETS picks some
+# failing input is kept in build-fuzz/artifacts/. The targets run side by
+# side (FUZZ_JOBS at a time, default all), each to its end even when another
+# fails, and all are reported. FUZZ_TARGETS picks some
 # (e.g. FUZZ_TARGETS="key_script options"); the default is every one built.
 FUZZ_SECONDS ?= 60
 FUZZ_TIMEOUT ?= 10
@@ -17,15 +19,4 @@ fuzz-build:
 	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-build
-	@set -e; targets="$(FUZZ_TARGETS)"; \
-	if [ -z "$$targets" ]; then for exe in $(FUZZ_DIR)/fuzz/fuzz_*; do \
-	  [ -f "$$exe" ] && [ -x "$$exe" ] && targets="$$targets $${exe##*/fuzz_}"; done; fi; \
-	for t in $$targets; do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$t $(FUZZ_DIR)/artifacts fuzz/corpus/$$t; \
-	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  if ! $(FUZZ_DIR)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=2048 \
-	      -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- \
-	      $(FUZZ_DIR)/corpus/$$t fuzz/corpus/$$t > $(FUZZ_DIR)/$$t.log 2>&1; then \
-	    tail -40 $(FUZZ_DIR)/$$t.log; echo "fuzz: $$t FAILED (log: $(FUZZ_DIR)/$$t.log)"; exit 1; fi; \
-	  grep -E "stat::number_of_executed_units" $(FUZZ_DIR)/$$t.log | sed 's/^stat::number_of_executed_units: */  inputs run: /'; \
-	done; echo "fuzz: all targets ran clean"
+	@tools/run-fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TIMEOUT) $(FUZZ_TARGETS)

@@ -93,13 +93,15 @@ bool CtrlKey(uint8_t ch, uint8_t place, Key& out) {
     case 13: return out = {10, scan::kEnter}, true;
     case 27: return out = {27, scan::kEsc}, true;
     case ' ': return out = {' ', scan::kSpace}, true;
-    case '2': return out = {0, 3}, true;  // the BIOS's code for NUL
+    case '2': case '@': return out = {0, 3}, true;  // the BIOS's code for NUL
     case '6': ch = '^'; break;            // the keys that type ^ and _ shifted
     case '-': ch = '_'; break;
     default: break;
   }
   const int upper = ch >= 'a' && ch <= 'z' ? ch - 32 : ch;
-  if (upper < '@' || upper > '_') return false;
+  if (upper < 'A' || upper > '_') return false;
+  // A key the PC has not still gives the scan code of the US key for it.
+  if (place == 0) place = AsciiScan(static_cast<uint8_t>(upper));
   return out = {static_cast<uint8_t>(upper - '@'), place}, true;
 }
 

@@ -48,8 +48,9 @@ bool ExtendedKey(uint8_t pc_key, unsigned modifiers, Key& out);
 bool AltKey(uint8_t pc_key, Key& out);
 // Ctrl with a key that types ASCII `ch` (as the layout gives it; BS, Tab,
 // Enter and Esc by their codes) at physical key `place`: the control code
-// the BIOS gives (Ctrl+A = 1, Ctrl+BS = 127, Ctrl+2 = NUL, Ctrl+Tab = (0, 148)).
-// False where Ctrl makes nothing of the key.
+// the BIOS gives (Ctrl+A = 1, Ctrl+BS = 127, Ctrl+2 and Ctrl+@ = (0, 3),
+// Ctrl+Tab = (0, 148)); a `place` of 0 (a key the PC has not) takes the US
+// key of `ch`. False where Ctrl makes nothing of the key.
 bool CtrlKey(uint8_t ch, uint8_t place, Key& out);
 // A named key as the key script and the docs spell it ("Enter", "F9",
 // "Ctrl-End", and any key without a character after "Shift-", "Ctrl-" or
