@@ -414,18 +414,24 @@ class TerminalFrontend final : public Frontend {
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    if (ask_first) Ask();
+    if (ask_first) screen_.WriteRaw(IdentityQuery());
     // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
     // needs it before it starts. Only the character set matters: the rest
     // costs start-up time.
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!screen_.Open(error)) {
-      if (ask_first) (void)ReadReplies();  // the answers are not left for the shell to read
+      if (ask_first) (void)ReadReplies(false);  // the answers are not left for the shell to read
       return false;
     }
-    if (!ask_first) Ask();
-    typed = ReadReplies();
+    if (!ask_first) screen_.WriteRaw(IdentityQuery());
+    typed = ReadReplies(false);
+    if (replies_.identified) {
+      // Asked only once the terminal and any multiplexer are known (see terminal_probe.h).
+      screen_.WriteRaw(ProbeQuery(PaletteEntries(), AsksStrings(TerminalEnv::FromProcess(), replies_)));
+      typed += ReadReplies(true);
+    }
+    protocol_ = replies_.Protocol();
     screen_.SetUpColours(replies_);
     return true;
   }
@@ -442,15 +448,13 @@ class TerminalFrontend final : public Frontend {
     Deliver(m, early);
   }
 
-  // Asks the terminal everything at once (see terminal_probe.h).
-  void Ask() { screen_.WriteRaw(ProbeQuery(PaletteEntries())); }
-
-  // Reads the answers until DA1's has come; returns what else came (keys
-  // typed meanwhile). A terminal that never answers is given up on after a second.
-  std::string ReadReplies() {
+  // Reads the answers of the first round (until the cursor position) or the
+  // second (until DA1's); returns what else came (keys typed meanwhile). A
+  // terminal that never answers is given up on after a second.
+  std::string ReadReplies(bool second) {
     std::string input;
     const int64_t give_up = HostMonotonicUs() + kProbeTimeoutUs;
-    while (!replies_.done) {
+    while (!(second ? replies_.done : replies_.identified)) {
       const int64_t left = give_up - HostMonotonicUs();
       if (left <= 0) break;
       pollfd fd{STDIN_FILENO, POLLIN, 0};
@@ -462,7 +466,8 @@ class TerminalFrontend final : public Frontend {
       input.append(buf, static_cast<size_t>(n));
       TakeProbeReplies(input, replies_);
     }
-    protocol_ = replies_.Protocol();
+    // A DA1 that came in the first round (st answers DA2 so) ends nothing.
+    if (!second) replies_.done = replies_.sixel = false;
     return input;
   }
 
@@ -519,6 +524,11 @@ std::unique_ptr<Frontend> MakeTerminalFrontend(const LiveOptions& options, std::
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     error = "the terminal front-end needs a terminal, but standard input or output is not one: "
             "run the program in a terminal, or choose the headless or window front-end";
+    return nullptr;
+  }
+  if (!tty_guard::InForeground(STDIN_FILENO)) {
+    error = "the terminal front-end was started in the background of its terminal, which would stop it at once: "
+            "run it in the foreground, or use timeout --foreground";
     return nullptr;
   }
   return std::make_unique<TerminalFrontend>(options);

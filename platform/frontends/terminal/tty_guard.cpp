@@ -142,6 +142,11 @@ void Handle(int sig, void (*fn)(int), int flags) {
 
 }  // namespace
 
+bool InForeground(int fd) {
+  const pid_t fg = tcgetpgrp(fd);
+  return fg < 0 || fg == getpgrp();  // not our controlling terminal: no job control to stop us
+}
+
 bool Install(const Setup& setup, std::string& error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {

@@ -24,6 +24,9 @@ struct Setup {
   SgrStyle style = SgrStyle::kNone;
 };
 
+// False when `fd` is our controlling terminal and another process group is
+// in its foreground: changing its settings would stop us (SIGTTOU).
+bool InForeground(int fd);
 // Installs the handlers and a self-pipe that wakes the front-end's sleep.
 bool Install(const Setup& setup, std::string& error);
 // The settings and screen modes to go back to after a stop (SIGTSTP).

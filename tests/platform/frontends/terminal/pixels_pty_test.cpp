@@ -19,7 +19,11 @@ namespace {
 
 class FakeTerminal {
  public:
-  explicit FakeTerminal(std::string reply, int cols = 80, int rows = 25) : reply_(std::move(reply)) {
+  // `reply`: the answers to the second round of questions; `identity`: those
+  // to the first, before the cursor position report.
+  explicit FakeTerminal(std::string reply, int cols = 80, int rows = 25, std::string identity = "",
+                        bool background = false, const char* term = "xterm-256color")
+      : reply_(std::move(reply)), identity_(std::move(identity)) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -27,9 +31,24 @@ class FakeTerminal {
     ws.ws_ypixel = static_cast<unsigned short>(16 * rows);
     pid_ = forkpty(&fd_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      setenv("TERM", "xterm-256color", 1);
+      setenv("TERM", term, 1);
       setenv("LANG", "C.UTF-8", 1);
       setenv("PC89_FRONTEND", "terminal", 1);
+      unsetenv("TMUX");
+      unsetenv("STY");
+      if (background) {
+        // In a process group of its own, not the terminal's foreground one.
+        const pid_t child = fork();
+        if (child == 0) {
+          setpgid(0, 0);
+          execl(PC89_KEY_ECHO, PC89_KEY_ECHO, static_cast<char*>(nullptr));
+          _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) kill(child, SIGKILL), _exit(126);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
+      }
       execl(PC89_KEY_ECHO, PC89_KEY_ECHO, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -55,7 +74,11 @@ class FakeTerminal {
       const ssize_t n = read(fd_, buf, sizeof buf);
       if (n <= 0) return false;
       out_.append(buf, static_cast<size_t>(n));
-      if (!answered_ && out_.find("\x1b[c") != std::string::npos && out_.find("\x1b[c") != 0) {
+      if (!identified_ && out_.find("\x1b[6n") != std::string::npos) {
+        identified_ = true;
+        Type(identity_ + "\x1b[1;1R");
+      }
+      if (identified_ && !answered_ && out_.find("\x1b[c") != std::string::npos) {
         answered_ = true;
         Type(reply_);
       }
@@ -65,6 +88,20 @@ class FakeTerminal {
   void Type(const std::string& s) { ASSERT_EQ(write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
   std::string& out() { return out_; }
   void Signal(int sig) { kill(pid_, sig); }
+  // The program's exit status, once it has ended (5 s at most); -1 if not.
+  int Wait() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      Settle(10);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      poll(nullptr, 0, 1);  // the terminal has closed: wait for the process itself
+    }
+    return -1;
+  }
   // The program's write calls so far (the kernel's count, /proc/PID/io).
   long Writes() const {
     std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
@@ -91,7 +128,8 @@ class FakeTerminal {
   int fd_ = -1;
   pid_t pid_ = -1;
   std::string out_;
-  bool answered_ = false;
+  std::string identity_;
+  bool identified_ = false, answered_ = false;
 };
 
 TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
@@ -170,6 +208,51 @@ TEST(TerminalPty, WritesEachRedrawOnce) {
     t.Type("q");
     ASSERT_TRUE(t.ReadUntil("(113)"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr auto npos = std::string::npos;
+
+// Under tmux 3.3 nothing is asked in string form: it would take the kitty
+// query for the pane's title, which stays after the end.
+TEST(TerminalPty, AsksNoStringsUnderAnOldTmux) {
+  FakeTerminal t("\x1b[?62;22c", 80, 25, "\x1b[>84;0;0c\x1bP>|tmux 3.3a\x1b\\", false, "tmux-256color");
+  ASSERT_TRUE(t.ReadUntil("keys:"));
+  t.Type("q");
+  ASSERT_TRUE(t.ReadUntil("(113)"));
+  t.Settle(200);
+  for (const char* intro : {"\x1b_", "\x1bP", "\x1b]"}) EXPECT_EQ(t.out().find(intro), npos) << intro + 1;
+}
+
+// Palette answers go back at the end only in a colour's own grammar: a C1
+// control in UTF-8, or a megabyte of answer, is never written back.
+TEST(TerminalPty, GivesBackOnlyColoursInTheirGrammar) {
+  const std::string hostile = "\x1b]4;130;rgb:\xc2\x9b" "2J/00/00\x1b\\\x1b]4;34;rgb:" + std::string(1 << 20, 'a') +
+                              "\x1b\\\x1b]4;19;rgb:1/2/3\x1b\\\x1b[?64;22c";
+  FakeTerminal t(hostile);
+  ASSERT_TRUE(t.ReadUntil("keys:"));
+  t.out().clear();
+  t.Type("q");
+  ASSERT_TRUE(t.ReadUntil("(113)"));
+  t.Settle(300);
+  const std::string& end = t.out();
+  EXPECT_LT(end.size(), 64u * 1024) << "an answer is written back";
+  EXPECT_EQ(end.find("\xc2\x9b"), npos);
+  EXPECT_NE(end.find("\x1b]104;130\x1b\\"), npos) << "entries answered badly get their default";
+  EXPECT_NE(end.find("\x1b]104;34\x1b\\"), npos);
+  EXPECT_NE(end.find("\x1b]4;19;rgb:1/2/3\x1b\\"), npos) << "a good answer beside bad ones is lost";
+}
+
+// Started in the background (as `timeout 5 pc89 fly` does), the terminal
+// would stop it at its first change of the settings: it refuses at once.
+TEST(TerminalPty, RefusesAtOnceInABackgroundProcessGroup) {
+  FakeTerminal t("", 80, 25, "", true);
+  EXPECT_EQ(t.Wait(), 2);
+  EXPECT_NE(t.out().find("run it in the foreground, or use timeout --foreground"), npos) << t.out();
+  EXPECT_EQ(t.out().find("\x1b[6n"), npos) << "asked the terminal before refusing";
 }
 
 }  // namespace
