@@ -28,7 +28,7 @@ platform/frontends/*/*                 : platform/frontends platform/machine pla
                                          platform/sound platform/outputs platform/host platform/spelling
 platform/frontends/*                   : platform/machine
 platform/launch/*                      : platform/frontends platform/frontends/* platform/runtime platform/machine
-                                         platform/outputs platform/spelling
+                                         platform/outputs platform/sound platform/spelling
 common/*                               : platform/runtime
 turtle/main*.cpp memtools/main*.cpp
   marquee/main*.cpp                    : platform/launch platform/runtime common

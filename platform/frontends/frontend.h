@@ -1,8 +1,9 @@
 // A front-end runs one program's machine on the host: it is the machine's
 // Host (waits, input, frames) and it starts and ends the run. What every
-// front-end does alike lives below them (the host clock, the screen watch,
-// the speaker's outputs) or here (the shape of a wait); each front-end only
-// reads its host's input and shows its output.
+// front-end does alike lives below them (the host clock, the screen watch)
+// or here (the shape of a wait), and the files a run writes are the
+// launcher's (launch/run_outputs.h); each front-end only reads its host's
+// input and shows its output.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -18,8 +19,6 @@ class Machine;
 struct LiveOptions {
   std::string title;  // the program's name, for a window's title
   double speed = 1.0; // emulated time runs this many times as fast
-  bool mute = false;  // no sound device
-  std::string wav;    // record the speaker to this WAV file
 };
 
 class Frontend : public Host {
@@ -27,12 +26,19 @@ class Frontend : public Host {
   // Sets the clock and opens what the front-end needs; false, with a message
   // in `error`, when it cannot run here.
   virtual bool Start(Machine& m, std::string& error) = 0;
-  // The program has ended with `exit_code`: give the host back (and, for
-  // the headless front-end, write the outputs). Returns the run's exit status.
+  // The program has ended with `exit_code`: give the host back. Returns the
+  // run's exit status.
   virtual int Finish(Machine& m, int exit_code) = 0;
+  // Last of all, once the launcher has said what it had to: a front-end
+  // that a fatal signal stopped may end the process by it here, as the
+  // signal would have without it.
+  virtual void AfterRun() {}
   // The program ended with a failure of the platform (already reported);
   // restore the host as quickly as possible.
   virtual void Abort(Machine& m) { Finish(m, exit_status::kPlatformFault); }
+  // Whether the speaker is heard on the host's sound device in this
+  // front-end (unless the run is muted).
+  virtual bool PlaysSound() const { return false; }
   // The seed the front-end's input asks for (a key script's <seed N>).
   virtual std::optional<uint32_t> ScriptSeed() const { return std::nullopt; }
 

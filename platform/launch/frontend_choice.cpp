@@ -34,7 +34,7 @@ std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions
 }
 
 LiveOptions LiveOptionsOf(const RunOptions& o) {
-  return {.title = o.program, .speed = o.speed, .mute = o.mute, .wav = o.wav};
+  return {.title = o.program, .speed = o.speed};
 }
 
 }  // namespace pc89

@@ -12,16 +12,13 @@ namespace pc89 {
 
 namespace {
 
+// The snapshots go beside --screen-text, else into the current folder.
 HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
+  const size_t slash = o.screen_text.rfind('/');
   return {.keys = o.keys,
           .keys_file = o.keys_file,
           .max_time = o.max_time,
-          .screen_text = o.screen_text,
-          .screen_attrs = o.screen_attrs,
-          .screen_png = o.screen_png,
-          .screen_cursor = o.screen_cursor,
-          .sound_log = o.sound_log,
-          .wav = o.wav};
+          .snap_dir = slash == std::string::npos ? std::string() : o.screen_text.substr(0, slash + 1)};
 }
 
 const FrontendChoice kChoices[] = {

@@ -50,9 +50,8 @@ struct Option {
   const char* alias;  // a short spelling, or null
   enum Takes { kNothing, kValue, kFile } takes;
   enum Scope {
-    kAny,               // every front-end
-    kHeadless,          // the headless front-end only, which it then chooses
-    kHeadlessByDefault, // every front-end; without --frontend, the headless one
+    kAny,       // every front-end
+    kHeadless,  // the headless front-end only, which it then chooses
   } scope;
   // Takes the option's value into the command; false, with a message, when
   // the value will not do.
@@ -75,8 +74,8 @@ const Option kOptions[] = {
        return true;
      },
      "--frontend terminal|window|headless   where to run it (default: terminal when\n"
-     "                        started from one, else a window; headless when a headless\n"
-     "                        option below is given)"},
+     "                        started from one, else a window; headless when --keys,\n"
+     "                        --keys-file or --max-time is given)"},
     {"--speed", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        // Bounded so that scaled time always fits the clock's 64-bit microseconds.
@@ -100,10 +99,9 @@ const Option kOptions[] = {
     {"--wav", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::wav>,
      "--wav FILE            record the speaker to a WAV file"},
-    {"--screen-gif", nullptr, Option::kFile, Option::kHeadlessByDefault,
+    {"--screen-gif", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_gif>,
-     "--screen-gif FILE     the run as an animated GIF, timed by the emulated clock\n"
-     "                        (any front-end; headless unless --frontend says otherwise)"},
+     "--screen-gif FILE     the run as an animated GIF, timed by the emulated clock"},
     {"--gif-scale", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (v != "native" && v != "4:3") return e = "--gif-scale takes native or 4:3, not '" + Quoted(v) + "'", false;
@@ -131,22 +129,22 @@ const Option kOptions[] = {
        return true;
      },
      "--max-time S          headless: stop after S seconds of emulated time (3600)"},
-    {"--screen-text", nullptr, Option::kFile, Option::kHeadless,
+    {"--screen-text", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_text>,
-     "--screen-text FILE    headless: the last screen as text"},
-    {"--screen-attrs", nullptr, Option::kFile, Option::kHeadless,
+     "--screen-text FILE    the last screen as text"},
+    {"--screen-attrs", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_attrs>,
-     "--screen-attrs FILE   headless: the last screen's attributes in hex"},
-    {"--screen-png", nullptr, Option::kFile, Option::kHeadless,
+     "--screen-attrs FILE   the last screen's attributes in hex"},
+    {"--screen-png", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_png>,
-     "--screen-png FILE     headless: the last frame as PNG"},
-    {"--screen-cursor", nullptr, Option::kFile, Option::kHeadless,
+     "--screen-png FILE     the last frame as PNG"},
+    {"--screen-cursor", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_cursor>,
-     "--screen-cursor FILE  headless: the last text cursor: column row shown|hidden\n"
+     "--screen-cursor FILE  the last text cursor: column row shown|hidden\n"
      "                        start-line end-line"},
-    {"--sound-log", nullptr, Option::kFile, Option::kHeadless,
+    {"--sound-log", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::sound_log>,
-     "--sound-log FILE      headless: one line per speaker change: ms hertz"},
+     "--sound-log FILE      one line per speaker change: ms hertz"},
     {"--list", nullptr, Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.list = true; },
      "--list                the programs"},
@@ -209,7 +207,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
   out = ParsedCommand{};
   std::vector<std::pair<const Option*, std::string>> taken_apart;  // the values given as the next argument
   const Option* headless_only = nullptr;  // the first option that needs the headless front-end
-  bool headless_default = false;
   bool given[sizeof kOptions / sizeof kOptions[0]] = {};
   for (size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -229,7 +226,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
       if (!TakeValue(*o, args, i, arg, inline_value, value, error) || !o->take(out, value, error)) return false;
       if (i != at) taken_apart.emplace_back(o, value);
       if (o->scope == Option::kHeadless && !headless_only) headless_only = o;
-      headless_default = headless_default || o->scope != Option::kAny;
     } else if (arg.size() > 1 && arg[0] == '-') {
       std::vector<std::string> names;
       for (const Option& o : kOptions) {
@@ -268,7 +264,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
     error = "--gif-scale shapes the picture of --screen-gif: give --screen-gif FILE too";
     return false;
   }
-  if (headless_default && out.options.frontend.empty()) out.options.frontend = "headless";
+  if (headless_only && out.options.frontend.empty()) out.options.frontend = "headless";
   if (headless_only && out.options.frontend != "headless") {
     error = std::string(headless_only->name) + " works only with --frontend headless, not " + out.options.frontend;
     return false;

@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/launch/frontend_choice.h"
-#include "platform/launch/key_recording.h"
 #include "platform/launch/run_outputs.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
@@ -28,6 +28,13 @@ std::string FrontendRefusal(const RunOptions& options, const std::string& error)
   return error + (options.standalone ? " with PC89_FRONTEND" : " with --frontend");
 }
 
+void Say(const std::string& line) { std::fprintf(stderr, "pc89: %s\n", line.c_str()); }
+
+int Refuse(const std::string& error) {
+  Say(error);
+  return exit_status::kRefused;
+}
+
 }  // namespace
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
@@ -35,36 +42,23 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // run reports, rather than a kill that leaves the other outputs unwritten.
   std::signal(SIGPIPE, SIG_IGN);
   std::string error;
-  if (!RunOutputs::Check(options, error)) {
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::kRefused;
-  }
+  if (!RunOutputs::Check(options, error)) return Refuse(error);
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
-  if (!frontend) {
-    std::fprintf(stderr, "pc89: %s\n", FrontendRefusal(options, error).c_str());
-    return exit_status::kRefused;
-  }
+  if (!frontend) return Refuse(FrontendRefusal(options, error));
   auto session = std::make_unique<Session>();
   Machine& m = session->machine;
-  RunOutputs outputs;
-  if (!outputs.Start(options, *frontend, m.host, error) || !frontend->Start(m, error)) {
-    std::fprintf(stderr, "pc89: %s\n", FrontendRefusal(options, error).c_str());
-    return exit_status::kRefused;
-  }
-  // Opened only once the run is sure to start: opening replaces the file,
-  // and a refused run must leave an earlier recording as it was.
-  KeyRecording recording;
-  if (!options.record_keys.empty() && !recording.Open(options.record_keys, error)) {
-    frontend->Abort(m);
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return exit_status::kRefused;
-  }
+  m.host = frontend.get();
+  if (!frontend->Start(m, error)) return Refuse(FrontendRefusal(options, error));
   // The run's seed, so that its recording can repeat it: the command line's,
   // else the key script's, else the clock's as the run starts.
   const std::optional<uint32_t> given = options.seed ? options.seed : frontend->ScriptSeed();
   session->fixed_seed = given ? *given : ClockSeed(m.clock);
-  if (!options.record_keys.empty()) recording.Begin(*session->fixed_seed, m.clock.start_of_day(), m.keyboard);
+  RunOutputs outputs;
+  if (!outputs.Start(options, m, *frontend, *session->fixed_seed, error)) {
+    frontend->Abort(m);
+    return Refuse(error);
+  }
   SetCurrent(session.get());
   int code = 0;
   try {
@@ -74,23 +68,23 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   } catch (const ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
-    recording.Close(error);
+    outputs.Abandon(m);
     frontend->Abort(m);
     SetCurrent(nullptr);
-    std::fprintf(stderr, "pc89: %s\n", e.what());
+    Say(e.what());
     return exit_status::kPlatformFault;
   }
   // At the program's end, before the front-end gives the host back (the
   // window may stay open for a last key, and a fatal signal ends the process
   // there); their messages after, on the shell's screen.
-  std::string record_error, output_error;
-  const bool recorded = recording.Close(record_error);
-  const bool written = outputs.Finish(m, output_error);
+  std::vector<std::string> errors;
+  const bool written = outputs.Finish(m, errors);
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
-  if (!recorded) std::fprintf(stderr, "pc89: %s\n", record_error.c_str());
-  if (!written) std::fprintf(stderr, "pc89: %s\n", output_error.c_str());
-  return exit_status::AfterOutputs(code, recorded && written);
+  for (const std::string& notice : outputs.TakeNotices()) Say(notice);
+  for (const std::string& e : errors) Say(e);
+  frontend->AfterRun();
+  return exit_status::AfterOutputs(code, written);
 }
 
 int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {

@@ -1,44 +1,120 @@
 #include "platform/launch/run_outputs.h"
 
+#include <iterator>
+#include <utility>
+
+#include "platform/frontends/frontend.h"
+#include "platform/launch/key_recording.h"
+#include "platform/machine/machine.h"
 #include "platform/outputs/output_file.h"
+#include "platform/outputs/screen_files.h"
 #include "platform/outputs/screen_gif.h"
+#include "platform/sound/speaker_outputs.h"
 
 namespace pc89 {
 
-struct RunOutputs::Recording {
-  explicit Recording(Host& front_end) : gif(front_end) {}
-  ScreenGif gif;
+namespace {
+
+struct NamedOutput {
+  const char* option;
+  const std::string& path;
+};
+
+}  // namespace
+
+struct RunOutputs::Files {
+  SpeakerOutputs speaker;
+  std::unique_ptr<ScreenGif> gif;
+  KeyRecording keys;
+  ScreenFiles last_screen;
+  Host* front_end = nullptr;
 };
 
 RunOutputs::RunOutputs() = default;
 RunOutputs::~RunOutputs() = default;
 
 bool RunOutputs::Check(const RunOptions& o, std::string& error) {
-  for (const std::string* path : {&o.wav, &o.screen_gif, &o.screen_text, &o.screen_attrs, &o.screen_png,
-                                  &o.screen_cursor, &o.sound_log, &o.record_keys}) {
-    if (path->empty()) continue;
-    if (error = CheckOutputPath(*path); !error.empty()) return false;
+  const NamedOutput outputs[] = {{"--wav", o.wav},
+                                 {"--screen-gif", o.screen_gif},
+                                 {"--screen-text", o.screen_text},
+                                 {"--screen-attrs", o.screen_attrs},
+                                 {"--screen-png", o.screen_png},
+                                 {"--screen-cursor", o.screen_cursor},
+                                 {"--sound-log", o.sound_log},
+                                 {"--record-keys", o.record_keys}};
+  std::string targets[std::size(outputs)];
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const NamedOutput& out = outputs[i];
+    if (out.path.empty()) continue;
+    if (error = CheckOutputPath(out.path); !error.empty()) return false;
+    // The second file written would take the first one's place.
+    targets[i] = OutputTarget(out.path);
+    for (size_t j = 0; j < i; ++j) {
+      if (targets[i].empty() || targets[j] != targets[i]) continue;
+      error = std::string(outputs[j].option) + " and " + out.option + " both name " + out.path +
+              ": give each output a file of its own";
+      return false;
+    }
   }
   return true;
 }
 
-bool RunOutputs::Start(const RunOptions& o, Host& front_end, Host*& host, std::string& error) {
-  host = &front_end;
-  if (o.screen_gif.empty()) return true;
-  recording_ = std::make_unique<Recording>(front_end);
-  if (!recording_->gif.Open(o.screen_gif, {.scale_4_3 = o.gif_4_3}, error)) {
-    recording_.reset();
-    return false;
+bool RunOutputs::Start(const RunOptions& o, Machine& m, Frontend& front_end, uint32_t seed, std::string& error) {
+  auto files = std::make_unique<Files>();
+  files->front_end = &front_end;
+  const SpeakerOutputOptions speaker{.device = front_end.PlaysSound() && !o.mute, .wav = o.wav, .log = o.sound_log};
+  if (!files->speaker.Open(m, speaker, error)) return false;
+  m.host = &front_end;
+  if (!o.screen_gif.empty()) {
+    files->gif = std::make_unique<ScreenGif>(front_end);
+    if (!files->gif->Open(o.screen_gif, {.scale_4_3 = o.gif_4_3}, error)) {
+      files->speaker.Abandon(m);
+      return false;
+    }
+    m.host = files->gif.get();
   }
-  host = &recording_->gif;
+  // Opened last: opening replaces the file, and a run refused on the way
+  // must leave an earlier recording as it was.
+  if (!o.record_keys.empty()) {
+    if (!files->keys.Open(o.record_keys, error)) {
+      files->speaker.Abandon(m);
+      m.host = &front_end;
+      return false;
+    }
+    files->keys.Begin(seed, m.clock.start_of_day(), m.keyboard);
+  }
+  files->last_screen = {.text = o.screen_text, .attrs = o.screen_attrs, .cursor = o.screen_cursor, .png = o.screen_png};
+  files_ = std::move(files);
   return true;
 }
 
-bool RunOutputs::Finish(const Machine& m, std::string& error) {
-  if (!recording_) return true;
-  const bool ok = recording_->gif.Close(m, error);
-  recording_.reset();
+bool RunOutputs::Finish(Machine& m, std::vector<std::string>& errors) {
+  if (!files_) return true;
+  Files& f = *files_;
+  bool ok = true;
+  std::string error;
+  // First: keys typed after the program's end are not the session's.
+  if (!f.keys.Close(error)) errors.push_back(error), ok = false;
+  ok = WriteScreenFiles(m, f.last_screen, errors) && ok;
+  if (error.clear(); !f.speaker.Close(m, error)) errors.push_back(error), ok = false;
+  if (f.gif && (error.clear(), !f.gif->Close(m, error))) errors.push_back(error), ok = false;
   return ok;
+}
+
+void RunOutputs::Abandon(Machine& m) {
+  if (!files_) return;
+  std::string error;
+  files_->keys.Close(error);
+  files_->speaker.Abandon(m);
+  m.host = files_->front_end;
+  files_->gif.reset();
+}
+
+std::vector<std::string> RunOutputs::TakeNotices() {
+  if (!files_) return {};
+  std::string notice = files_->speaker.TakeNotice();
+  if (notice.empty()) return {};
+  return {std::move(notice)};
 }
 
 }  // namespace pc89

@@ -246,4 +246,16 @@ std::string CheckOutputPath(const std::string& path) {
   return {};
 }
 
+std::string OutputTarget(const std::string& path) {
+  if (OwnDescriptor(path) >= 0) return {};
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  // A symlink is replaced, never followed: the name in its folder is the file.
+  const std::string folder = FolderOf(path);
+  if (stat(folder.c_str(), &st) != 0) return path;
+  const size_t slash = path.rfind('/');
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" +
+         (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace pc89

@@ -79,4 +79,10 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
 // when it can; else a message naming the path and what is wrong.
 std::string CheckOutputPath(const std::string& path);
 
+// The file an output at `path` would replace, as "DEVICE:INODE/NAME" of its
+// folder, so that two spellings of one file (a.txt, ./a.txt, d/../a.txt)
+// give the same. Empty for a target written in place (a device, a pipe,
+// /dev/stdout), which several outputs may share.
+std::string OutputTarget(const std::string& path);
+
 }  // namespace pc89

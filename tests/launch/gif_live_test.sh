@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# --screen-gif in the real-time front-ends: the memory viewer at its first
+# The outputs in the real-time front-ends: the memory viewer at its first
 # prompt for about two seconds in a terminal (tmux) and in a window (Xvfb),
 # ended by Ctrl-Break; its GIF is complete and shows the cursor blinking,
-# in emulated time. Usage: gif_live_test.sh PC89
+# in emulated time. Output options choose no front-end: given alone in a
+# terminal, the run is the terminal's, and its last screen's files are
+# written as it ends. Usage: gif_live_test.sh PC89
 set -u
 pc89=$(realpath "$1")
 for tool in tmux identify; do
@@ -11,7 +13,7 @@ done
 tmp=$(mktemp -d)
 sock="pc89-gif-test-$$"
 xvfb_pid=
-trap 'tmux -L "$sock" kill-server 2>/dev/null; [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid"; rm -rf "$tmp"' EXIT
+trap 'tmux -L "$sock" kill-server 2>/dev/null; tmux -L "$sock-2" kill-server 2>/dev/null; [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid"; rm -rf "$tmp"' EXIT
 fail=0
 failed() { echo "FAIL: $*"; fail=1; }
 
@@ -36,6 +38,27 @@ tmux -L "$sock" new-session -d -x 80 -y 25 "$(run terminal)"
 sleep 2
 tmux -L "$sock" send-keys C-c
 check terminal 255
+
+# Every output but the GIF, and no --frontend: the terminal's run.
+outputs="--screen-text $tmp/last.txt --screen-attrs $tmp/last.attrs --screen-cursor $tmp/last.cursor"
+outputs+=" --screen-png $tmp/last.png --sound-log $tmp/last.log --wav $tmp/last.wav --record-keys $tmp/last.keys"
+# (A server of its own: the first one may still be going away.)
+tmux -L "$sock-2" new-session -d -x 80 -y 25 \
+  "cd $tmp && $pc89 --mute $outputs memory_viewer 2>$tmp/last.err; echo \$? >$tmp/last.rc"
+for _ in $(seq 100); do
+  tmux -L "$sock-2" capture-pane -p | grep -q "Segmento (Hex):" && break
+  sleep 0.05
+done
+tmux -L "$sock-2" capture-pane -p | grep -q "Segmento (Hex):" || failed "output options: nothing in the terminal"
+tmux -L "$sock-2" send-keys C-c
+for _ in $(seq 200); do [[ -s "$tmp/last.rc" ]] && break; sleep 0.05; done
+[[ "$(cat "$tmp/last.rc" 2>/dev/null)" == 255 ]] || failed "output options: ended with '$(cat "$tmp/last.rc")': $(cat "$tmp/last.err")"
+grep -q "Segmento (Hex): ^C" "$tmp/last.txt" || failed "output options: the last screen's text: $(cat "$tmp/last.txt")"
+[[ $(wc -l <"$tmp/last.attrs") -eq 25 && -s "$tmp/last.cursor" && -e "$tmp/last.log" ]] ||
+  failed "output options: the last screen's attributes, cursor or sound log missing"
+[[ $(head -c 4 "$tmp/last.png" | tail -c 3) == PNG && $(head -c 4 "$tmp/last.wav") == RIFF ]] ||
+  failed "output options: no PNG or WAV"
+grep -q "<Ctrl-Break>" "$tmp/last.keys" || failed "output options: the keys: $(cat "$tmp/last.keys")"
 
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   Xvfb -displayfd 3 -screen 0 1920x1300x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &

@@ -47,6 +47,17 @@ mkdir folder
 row 2 "pc89: cannot write folder: it is a folder" -- --screen-gif folder --frontend headless marquee
 row 2 "pc89: cannot write s.txt/x.gif: s.txt is not a folder" -- --screen-gif s.txt/x.gif marquee
 
+# Two outputs naming one file, however it is spelt: the second would take
+# the first one's place. A stream (/dev/stdout) takes both.
+echo "old" >same.txt
+row 2 "pc89: --screen-text and --screen-attrs both name same.txt: give each output a file of its own" \
+  -- --max-time 1 --screen-text same.txt --screen-attrs same.txt marquee
+row 2 "pc89: --screen-png and --record-keys both name folder/../new.txt: give each output a file of its own" \
+  -- --max-time 1 --screen-png ./new.txt --record-keys folder/../new.txt marquee
+[[ "$(cat same.txt)" == old && ! -e new.txt ]] || bad "a run refused for one file named twice wrote it"
+"$pc89" --max-time 1 --screen-text /dev/stdout --screen-cursor /dev/stdout marquee >both.out 2>&1
+[[ $? -eq 124 && $(wc -l <both.out) -eq 26 ]] || bad "two outputs to standard output: $(tail -2 both.out)"
+
 # Refused once the front-end starts (a window with no display): an earlier
 # recording is left as it was. (Under the leak checker, what SDL's D-Bus
 # library keeps at exit is not ours to count.)

@@ -10,23 +10,17 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "platform/frontends/headless/key_script.h"
 #include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/output_file.h"
-#include "platform/outputs/image_files.h"
-#include "platform/render/raster.h"
-#include "platform/sound/speaker_outputs.h"
+#include "platform/outputs/screen_files.h"
 
 namespace pc89 {
 
 namespace {
-
-std::string DirOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
 
 // A limit beyond what 64-bit microseconds hold is no limit (llround would
 // give a negative number and stop the run at once).
@@ -71,38 +65,23 @@ class HeadlessFrontend final : public Frontend {
         script_(std::move(script)),
         reader_(script_),
         header_(header),
-        max_us_(MaxTimeUs(options.max_time)),
-        snap_dir_(DirOf(options.screen_text)) {}
+        max_us_(MaxTimeUs(options.max_time)) {}
 
   bool Start(Machine& m, std::string& error) override {
     // The snapshots' folders are checked with the other outputs, before the run.
     for (const std::string& name : header_.snaps)
-      if (error = CheckOutputPath(snap_dir_ + name + ".txt"); !error.empty()) return false;
+      if (error = CheckOutputPath(options_.snap_dir + name + ".txt"); !error.empty()) return false;
     // A recorded session's BIOS clock starts where the session's did.
     if (header_.time_of_day_us) m.clock.SetStartOfDay(*header_.time_of_day_us);
     if (header_.timed) m.keyboard.SetSource([this](KeyEvent& e) { return NextTimed(e); });
-    return speaker_.Open(m, {.wav = options_.wav, .log = options_.sound_log}, error);
+    return true;
   }
 
   std::optional<uint32_t> ScriptSeed() const override { return header_.seed; }
 
   int Finish(Machine& m, int exit_code) override {
     m.keyboard.SetSource(nullptr);
-    // Each output is tried, whatever became of the others.
-    const Output outputs[] = {{options_.screen_text, &ScreenText},
-                              {options_.screen_attrs, &ScreenAttrs},
-                              {options_.screen_cursor, &ScreenCursor}};
-    for (const Output& o : outputs)
-      if (!o.path.empty()) Report(WriteOutputFile(o.path, o.make(m), error_), error_);
-    if (!options_.screen_png.empty()) {
-      Frame f;
-      RenderFrame(m, f);
-      Report(WritePng(options_.screen_png, f, error_), error_);
-    }
-    std::string error;
-    Report(speaker_.Close(m, error), error);
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
-    return exit_status::AfterOutputs(exit_code, outputs_ok_);
+    return exit_status::AfterOutputs(exit_code, snaps_ok_);
   }
 
   void Poll(Machine& m, PollKind kind) override {
@@ -219,28 +198,13 @@ class HeadlessFrontend final : public Frontend {
     return kForever;
   }
 
-  // One output's text, from the machine.
-  struct Output {
-    const std::string& path;
-    std::string (*make)(const Machine&);
-  };
-
-  // An output's failure, on a line of its own; the run then ends with 1.
-  void Report(bool ok, const std::string& error) {
-    if (ok) return;
-    std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    outputs_ok_ = false;
-  }
-
+  // A snapshot's failures, each on a line of its own as it happens; the
+  // run then ends with 1.
   void Snapshot(const Machine& m, const std::string& name) {
-    const std::string base = snap_dir_ + name;
-    const std::string outputs[][2] = {{base + ".txt", ScreenText(m)},
-                                      {base + ".attrs", ScreenAttrs(m)},
-                                      {base + ".cursor", ScreenCursor(m)}};
-    for (const auto& [path, text] : outputs) Report(WriteOutputFile(path, text, error_), error_);
-    Frame f;
-    RenderFrame(m, f);
-    Report(WritePng(base + ".png", f, error_), error_);
+    std::vector<std::string> errors;
+    if (WriteScreenFiles(m, SnapshotFiles(options_.snap_dir + name), errors)) return;
+    for (const std::string& e : errors) std::fprintf(stderr, "pc89: %s\n", e.c_str());
+    snaps_ok_ = false;
   }
 
   HeadlessOptions options_;
@@ -253,11 +217,8 @@ class HeadlessFrontend final : public Frontend {
   int64_t timeline_ = 0;  // a timed script: the time of its next key
   std::deque<Snap> snaps_;
   int64_t max_us_;
-  std::string snap_dir_;
-  SpeakerOutputs speaker_;
   StopSignals stop_signals_;
-  bool outputs_ok_ = true;
-  std::string error_;
+  bool snaps_ok_ = true;
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The headless front-end: no host I/O but files. Virtual time; keys from a
-// script; snapshots of the screen, the speaker's log and a recording. A
-// stop signal (SIGTERM ...) ends the run with 128 + N, its outputs written.
+// script, and the script's snapshots of the screen. A stop signal (SIGTERM
+// ...) ends the run with 128 + N, its outputs written.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,9 +13,7 @@ struct HeadlessOptions {
   std::string keys;         // the key script
   std::string keys_file;    // or the file that holds it ("-": standard input)
   double max_time = 3600;   // seconds of emulated time before the run stops
-  std::string screen_text, screen_attrs, screen_png, screen_cursor;  // the last screen, where given
-  std::string sound_log;    // one line per speaker change
-  std::string wav;          // the speaker, recorded
+  std::string snap_dir;     // where <snap NAME> writes its files: "" or a folder ending in '/'
 };
 
 // Null with a message in `error` when the key script cannot be read or is

@@ -26,7 +26,6 @@
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
 #include "platform/render/screen_watch.h"
-#include "platform/sound/speaker_outputs.h"
 
 namespace pc89 {
 
@@ -101,29 +100,23 @@ class TerminalFrontend final : public Frontend {
     m.clock.FollowHost(HostMonotonicUs, options_.speed);
     m.clock.SetStartOfDay(HostMicrosSinceMidnight());
     watch_.Start(HostMonotonicUs());
-
-    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) {
-      Restore(m, false);
-      return false;
-    }
     Redraw(m, HostMonotonicUs(), true);
     return true;
   }
 
+  bool PlaysSound() const override { return true; }
+
   int Finish(Machine& m, int exit_code) override {
-    std::string error;
-    const bool ok = speaker_.Close(m, error);
-    const int sig = tty_guard::TerminatingSignal();
-    Restore(m, true);
-    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    if (sig) tty_guard::DieBy(sig);
-    return exit_status::AfterOutputs(exit_code, ok);
+    dying_by_ = tty_guard::TerminatingSignal();
+    Restore(m);
+    return exit_code;
   }
 
-  void Abort(Machine& m) override {
-    speaker_.Abandon(m);
-    Restore(m, true);
+  void AfterRun() override {
+    if (dying_by_) tty_guard::DieBy(dying_by_);
   }
+
+  void Abort(Machine& m) override { Restore(m); }
 
   void Poll(Machine& m, PollKind kind) override {
     if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
@@ -478,26 +471,22 @@ class TerminalFrontend final : public Frontend {
   }
 
   // Gives the terminal back and leaves the last screen in it.
-  void Restore(Machine& m, bool print) {
+  void Restore(Machine& m) {
     if (!screen_.open()) return;
     if (layout_.pixels && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
     const SgrStyle style = screen_.scrollback_style();
     screen_.Close();
     tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
-    if (print) {
-      const std::vector<TermCell>* cells = &cells_;
-      if (m.video.graphics()) {
-        cells = &art_.Update(m);
-      } else {
-        TextCells(m.memory.Vram(), m.video.blink_enabled(), true, cells_.data());
-      }
-      std::string text(160 * 1024, '\0');
-      text.resize(FormatScrollback(cells->data(), kTextCols, kTextRows, style, text.data(), text.size()));
-      screen_.WriteRaw(text);
+    const std::vector<TermCell>* cells = &cells_;
+    if (m.video.graphics()) {
+      cells = &art_.Update(m);
+    } else {
+      TextCells(m.memory.Vram(), m.video.blink_enabled(), true, cells_.data());
     }
+    std::string text(160 * 1024, '\0');
+    text.resize(FormatScrollback(cells->data(), kTextCols, kTextRows, style, text.data(), text.size()));
+    screen_.WriteRaw(text);
     tty_guard::Uninstall();
-    // Said once the screen is the shell's again, never over the PC's.
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
   }
 
   LiveOptions options_;
@@ -507,7 +496,7 @@ class TerminalFrontend final : public Frontend {
   TerminalReplies replies_;
   PixelProtocol protocol_ = PixelProtocol::kNone;
   int cell_w_ = 8, cell_h_ = 16;
-  SpeakerOutputs speaker_;
+  int dying_by_ = 0;  // the fatal signal that stopped the run, to end the process by
   // The terminal's own cursor blinks by itself; the characters' blink is ours.
   ScreenWatch watch_{false};
   Frames frames_;

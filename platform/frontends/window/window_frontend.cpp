@@ -20,7 +20,6 @@
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
 #include "platform/render/screen_watch.h"
-#include "platform/sound/speaker_outputs.h"
 
 namespace pc89 {
 
@@ -74,15 +73,12 @@ class WindowFrontend final : public Frontend {
     int status = exit_status::kPlatformFault;
     Guard(m, [&] { status = End(m, exit_code); });
     Shut();
-    // The recording's cut at 4 GiB, known only once it is closed.
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
     return status;
   }
 
-  void Abort(Machine& m) override {
-    Guard(m, [&] { speaker_.Abandon(m); });
-    Shut();
-  }
+  void Abort(Machine&) override { Shut(); }
+
+  bool PlaysSound() const override { return true; }
 
   void Poll(Machine& m, PollKind) override {
     const int64_t now = HostMonotonicUs();
@@ -143,16 +139,11 @@ class WindowFrontend final : public Frontend {
     // The first frame before anything else that takes time (text input may
     // talk to an input method over D-Bus).
     Draw(m, now);
-    // The sound device itself loads at the first tone, so it never holds up the first frame.
-    if (!speaker_.Open(m, {!options_.mute, options_.wav, ""}, error)) return false;
     SDL_StartTextInput();
     return true;
   }
 
   int End(Machine& m, int exit_code) {
-    std::string error;
-    const bool ok = speaker_.Close(m, error);
-    if (!ok) std::fprintf(stderr, "pc89: %s\n", error.c_str());
     if (!closed_ && !m.stop) {
       // The last screen first, so that the title never announces the end
       // over a frame still held back by the frame rate.
@@ -172,7 +163,7 @@ class WindowFrontend final : public Frontend {
     if (m.stop && (m.stop->cause == StopRequest::Cause::kFatalSignal ||
                    m.stop->cause == StopRequest::Cause::kDisplayLost))
       exit_code = m.stop->status;
-    return exit_status::AfterOutputs(exit_code, ok);
+    return exit_code;
   }
 
   // SDL's video on the desktop the environment names. SDL would otherwise
@@ -229,7 +220,6 @@ class WindowFrontend final : public Frontend {
       m.RequestStop(StopRequest::DisplayLost());
       return;
     }
-    if (const std::string notice = speaker_.TakeNotice(); !notice.empty()) std::fprintf(stderr, "pc89: %s\n", notice.c_str());
     if (title_until_us_ && now >= title_until_us_) {
       title_until_us_ = 0;
       screen_.SetTitle(title_);
@@ -343,7 +333,6 @@ class WindowFrontend final : public Frontend {
   Screen screen_;
   DisplayWait wait_;
   KeyMapper keys_;
-  SpeakerOutputs speaker_;
   ScreenWatch watch_;
   DirtyRegion dirty_;
   Frame raster_;

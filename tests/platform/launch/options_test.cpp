@@ -32,30 +32,29 @@ TEST(CommandLine, TakesEveryOption) {
   EXPECT_TRUE(c.options.gif_4_3);
 }
 
-TEST(CommandLine, TheGifIsHeadlessOnlyByDefault) {
+// Only the options that script a run choose the headless front-end; the
+// outputs are written in whichever front-end runs.
+TEST(CommandLine, OnlyScriptingOptionsChooseTheFrontEnd) {
   const struct {
     std::vector<std::string> args;
     const char* frontend;
   } cases[] = {
-      {{"--screen-gif", "f.gif", "fly"}, "headless"},
-      {{"--screen-gif", "f.gif", "--frontend", "window", "fly"}, "window"},
+      {{"--keys", "x", "fly"}, "headless"},
+      {{"--keys-file", "k.keys", "fly"}, "headless"},
+      {{"--max-time", "5", "fly"}, "headless"},
+      {{"--screen-gif", "f.gif", "--screen-text", "s.txt", "--screen-attrs", "s.attrs", "--screen-png", "s.png",
+        "--screen-cursor", "s.cursor", "--sound-log", "s.log", "--wav", "s.wav", "--record-keys", "s.keys", "fly"},
+       ""},
+      {{"--screen-cursor", "c", "--frontend", "window", "fly"}, "window"},
       {{"--frontend", "terminal", "--screen-gif=f.gif", "--gif-scale", "native", "fly"}, "terminal"},
   };
   for (const auto& c : cases) {
     ParsedCommand p;
     std::string error;
     ASSERT_TRUE(ParseCommandLine(c.args, p, error)) << error;
-    EXPECT_EQ(p.options.frontend, c.frontend);
-    EXPECT_EQ(p.options.screen_gif, "f.gif");
+    EXPECT_EQ(p.options.frontend, c.frontend) << c.args[0];
     EXPECT_FALSE(p.options.gif_4_3);
   }
-}
-
-TEST(CommandLine, HeadlessOptionsChooseTheHeadlessFrontEnd) {
-  ParsedCommand c;
-  std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--keys", "x", "fly"}, c, error));
-  EXPECT_EQ(c.options.frontend, "headless");
 }
 
 TEST(CommandLine, RefusesWhatItCannotRun) {
@@ -78,7 +77,7 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
       {{}, "no program"},
       {{"fly", "marquee"}, "one program at a time"},
       {{"--frontend", "terminal", "--keys", "x", "fly"}, "--keys works only with --frontend headless, not terminal"},
-      {{"--screen-cursor", "c", "--frontend", "window", "fly"}, "--screen-cursor works only with --frontend headless"},
+      {{"--max-time", "9", "--frontend", "window", "fly"}, "--max-time works only with --frontend headless"},
       // Given twice, under either spelling: the last one would win unseen.
       {{"--keys", "AAAA", "--keys", "BBBB", "fly"}, "option --keys given twice"},
       {{"--frontend", "terminal", "--frontend=headless", "fly"}, "option --frontend given twice"},
