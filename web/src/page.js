@@ -25,6 +25,9 @@
     audio: 'off',
     sound: true,
     offline: false,  // this build is stored for use without a network
+    spoken: [],      // what the live region said: {ms, text}
+    blink: true,     // blinking characters and the cursor blink on the canvas
+    reader: false,   // the Screen reader switch
   });
 
   const $ = (id) => document.getElementById(id);
@@ -104,6 +107,7 @@
   function typeKey(named, at) {
     if (!running) return;
     keys.push({ named, at: at === undefined ? performance.now() : at });
+    textView.typedKey(named.name);
     wake(true);
     if (named.name === 'Esc') noteEsc();
   }
@@ -127,16 +131,49 @@
     requestAnimationFrame(() => setTimeout(startAudio, 0));
   }
 
+  // While the screen has the focus every key goes to the program but these
+  // two, which no program answers (of the function keys they use F9 and F10):
+  // F6 moves between the screen and the page's controls, as it moves between
+  // the parts of a window in browsers and desktop programs; F8 reads the
+  // screen aloud.
+  const kLeaveKey = 'F6', kReadKey = 'F8';
+
+  function toggleFocus() {
+    if (document.activeElement !== canvas) {
+      canvas.focus();
+      return;
+    }
+    const inside = document.fullscreenElement || document;
+    const first = [...inside.querySelectorAll('header .tools button, #side button, #side')]
+      .find((b) => !b.disabled && b.getClientRects().length > 0);
+    if (first) first.focus();
+  }
+
   document.addEventListener('keydown', (e) => {
     // Once the program has ended, keys are the page's again (Enter on Run again).
     if (!running || e.metaKey) return;
-    const k = PcKeys.fromEvent(e);
-    if (k) {
-      e.preventDefault();
-      if (k === 'break') ctrlBreak();
-      else typeKey(k, e.timeStamp);
-    }
     askAudio();
+    const plain = !e.ctrlKey && !e.altKey && !e.shiftKey;
+    if (plain && (e.key === kLeaveKey || e.key === kReadKey)) {
+      e.preventDefault();
+      if (e.key === kLeaveKey) toggleFocus();
+      else readScreen();
+      return;
+    }
+    const k = PcKeys.fromEvent(e);
+    if (!k) return;
+    if (k === 'break') {
+      e.preventDefault();
+      ctrlBreak();
+      return;
+    }
+    // The page's controls keep their keys (Tab, Enter, Space); with the focus
+    // nowhere, Tab goes to them too.
+    const at = document.activeElement;
+    if (at !== canvas && at !== $('type') && at && at !== document.body) return;
+    if (k.name === 'Tab' && at !== canvas) return;
+    e.preventDefault();
+    typeKey(k, e.timeStamp);
   });
   document.addEventListener('pointerdown', askAudio);
 
@@ -148,7 +185,11 @@
     const s = Number(help.dataset.escWait) / speed;
     const shown = s >= 10 ? String(Math.round(s)) : String(Math.max(0.1, Math.round(s * 10) / 10));
     const text = help.dataset.esc.replace('{s}', shown + ' s');
-    // Beside the pad where there is one, so the header keeps its height.
+    showNote(text);
+  }
+
+  // Beside the pad where there is one, so the header keeps its height.
+  function showNote(text) {
     if ($('side').hidden) setStatus(text, 'note');
     else {
       $('note').textContent = text;
@@ -161,6 +202,7 @@
   // canvas, which the browser then smooths to its 4:3 place on the page, so
   // no row or column looks doubled and the scaling costs the page nothing.
   const canvas = $('screen');
+  const textView = PcTextView.create({ list: $('rows'), info: $('screen-info'), region: $('spoken'), log: pc89.spoken });
   const ctx = canvas.getContext('2d', { alpha: false });
   const native = document.createElement('canvas');
   const nativeCtx = native.getContext('2d');
@@ -397,6 +439,8 @@
         if (breakPending || (onKey && keys.length)) sleeper.wake();
       },
       pc89Record(text) { recording += text; },
+      pc89Text: (text, graphics) => textView.update(text, !!graphics),
+      pc89Steady: () => !pc89.blink,
       pc89Program: addProgram,
       pc89Ended: ended,
     };
@@ -435,6 +479,8 @@
     instance = hooks(args);
     running = true;
     $('break').disabled = false;
+    canvas.focus({ preventScroll: true });
+    textView.reset();
     Pc89Module(instance).catch(fail);
   }
 
@@ -471,7 +517,7 @@
       const details = document.createElement('details');
       const summary = document.createElement('summary');
       summary.textContent = 'How to use it';
-      details.append(summary, help.content.cloneNode(true));
+      details.append(summary, help.content.cloneNode(true), $('help-page').content.cloneNode(true));
       text.append(details);
     }
     li.append(icon, text);
@@ -487,9 +533,14 @@
     for (const el of document.querySelectorAll('header .tools')) el.hidden = true;
   }
 
+  // A button clicked leaves the focus where it was (on the screen, mostly);
+  // one pressed from the keyboard keeps it.
   function noFocus(button, action) {
     button.addEventListener('mousedown', (e) => e.preventDefault());
-    button.addEventListener('click', (e) => { action(e); button.blur(); });
+    button.addEventListener('click', (e) => {
+      action(e);
+      if (e.detail) button.blur();
+    });
   }
 
   function remembered(key, fallback) {
@@ -499,6 +550,61 @@
     } catch {
       return fallback;
     }
+  }
+
+  // A switch, remembered for the next visit: `apply(on)` shows its state.
+  function switchButton(button, key, initial, apply) {
+    const set = (on) => {
+      button.setAttribute('aria-pressed', String(on));
+      apply(on);
+    };
+    noFocus(button, () => {
+      const on = button.getAttribute('aria-pressed') !== 'true';
+      set(on);
+      try { localStorage.setItem(key, on ? '1' : '0'); } catch {}
+    });
+    set(initial);
+  }
+
+  // The screen as text, and the live region that says what changes.
+  function readScreen() {
+    textView.readAll();
+  }
+
+  async function copyScreen() {
+    const text = textView.copy();
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      // No clipboard for the page (an old browser, or no permission): the rows selected for a copy by hand.
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.append(area);
+      area.select();
+      const ok = document.execCommand && document.execCommand('copy');
+      area.remove();
+      if (!ok) return showNote('the browser would not copy: select the rows of the text view and copy them');
+    }
+    showNote('the screen is copied: 25 rows of text');
+  }
+
+  function accessibility() {
+    const reader = params.get('reader');
+    switchButton($('reader'), 'pc89.reader', reader === '1' || (reader !== '0' && remembered('pc89.reader', false)), (on) => {
+      pc89.reader = on;
+      $('reader').textContent = on ? 'Screen reader: on' : 'Screen reader: off';
+      textView.setSpeaking(on);
+    });
+    // Steady under reduced motion unless the switch says otherwise.
+    const calm = window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)');
+    switchButton($('blink'), 'pc89.blink', remembered('pc89.blink', !(calm && calm.matches)), (on) => {
+      pc89.blink = on;
+      $('blink').textContent = on ? 'Blink: on' : 'Blink: off';
+      // The module draws the next frame as it is now shown.
+      wake(false);
+    });
+    noFocus($('read'), readScreen);
+    noFocus($('copy'), copyScreen);
   }
 
   // A button that shows or hides `box`, remembered for the next visit.
@@ -524,7 +630,7 @@
     if (help) {
       const heading = document.createElement('h2');
       heading.textContent = 'How to use ' + programName;
-      $('help').replaceChildren(heading, help.content.cloneNode(true));
+      $('help').replaceChildren(heading, help.content.cloneNode(true), $('help-page').content.cloneNode(true));
       PcKeys.buildPad($('pad'), help.dataset.pad, help.dataset.hints, typeKey);
     }
     const touch = window.matchMedia && matchMedia('(pointer: coarse)').matches;
@@ -532,6 +638,7 @@
     toggle($('help-button'), $('help'), 'pc89.help', true);
     PcKeys.softKeyboard($('soft'), $('type'), typeKey);
     noFocus($('break'), ctrlBreak);
+    accessibility();
     noFocus($('record'), saveRecording);
     noFocus($('full'), () => {
       if (document.fullscreenElement) document.exitFullscreen();

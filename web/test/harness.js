@@ -108,14 +108,14 @@ class Tab {
 
 // A browser by name, with open(base, query) for a tab at 1024x800: the
 // canvas then has 3 device pixels a column of the graphics screen and 1.5 of
-// the text screen.
-export async function launch(engine) {
+// the text screen. `reducedMotion`: as a system set to reduce motion.
+export async function launch(engine, { reducedMotion = false } = {}) {
   const viewport = { width: 1024, height: 800 };
   if (engine === 'chromium') {
     const browser = await launchChromium();
     return {
       async open(base, query) {
-        const page = await browser.newPage({ viewport });
+        const page = await browser.newPage({ viewport, reducedMotion: reducedMotion ? 'reduce' : 'no-preference' });
         const tab = new Tab(page, engine);
         await page.goto(base + query);
         return tab;
@@ -125,7 +125,10 @@ export async function launch(engine) {
   }
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: which('firefox-esr', 'firefox'), headless: true,
-    extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 },
+    extraPrefsFirefox: {
+      'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0,
+      ...(reducedMotion ? { 'ui.prefersReducedMotion': 1 } : {}),
+    },
   });
   return {
     async open(base, query) {
@@ -146,13 +149,14 @@ export async function launch(engine) {
 export const ENGINES = (process.env.PC89_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
 
 // The tests `body` declares, once in each browser: body(engine, open), where
-// open(query) gives a tab with the page served from web/dist.
-export function inEachBrowser(body) {
+// open(query) gives a tab with the page served from web/dist; `options` as
+// launch takes them.
+export function inEachBrowser(body, options) {
   for (const engine of ENGINES) describe(engine, () => {
     let web, browser;
     before(async () => {
       web = await serve();
-      browser = await launch(engine);
+      browser = await launch(engine, options);
     });
     after(async () => {
       await browser?.close();

@@ -128,6 +128,9 @@ test('in landscape the picture fills the height and the pad stands beside it', a
   assert.ok(Math.abs(g.canvas.bottom - (390 - 8)) <= 1 && g.canvas.top >= header, JSON.stringify(g));
   assert.equal(Math.round(g.canvas.height), Math.round(g.canvas.width * 3 / 4));
   assert.ok(g.pad.left >= g.canvas.right && g.pad.right <= 844, JSON.stringify(g));
+  // The help follows the pad, its heading on the screen.
+  const help = await tab.evaluate(() => document.querySelector('#help h2').getBoundingClientRect());
+  assert.ok(help.left >= g.canvas.right && help.top < 390 - 16, JSON.stringify(help));
   assert.ok(g.uncovered, 'nothing covers the picture');
   assert.ok(g.smallest >= 44, `a pad key is ${g.smallest} px`);
   await tab.close();

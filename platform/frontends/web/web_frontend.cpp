@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/frontends/web/web_keys.h"
+#include "platform/frontends/web/web_text_view.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
@@ -26,6 +27,8 @@ EM_JS(void, pc89_js_tone, (double ms, int hz, double actual_hz, double due_in_ms
 // when `wake_on_key`. The only place where the program's stack is unwound.
 EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key),
       { Asyncify.handleSleep(function(wakeUp) { Module.pc89Sleep(ms, wake_on_key, wakeUp); }); });
+// 1 when the page shows blink steady (reduced motion, or its Blink switch).
+EM_JS(int, pc89_js_steady, (), { return Module.pc89Steady() ? 1 : 0; });
 
 // What a key the page has seen gives the PC: character | scan << 8, or -1
 // for none (see web_keys.h). The page calls it for its pad and the keyboard.
@@ -98,7 +101,7 @@ class WebFrontend final : public Frontend {
       Present(m, false);
     }
     // A new frame at each change of a blink that shows.
-    wake = std::min(wake, watch_.NextPhaseChange(m, now));
+    if (!pc89_js_steady()) wake = std::min(wake, watch_.NextPhaseChange(m, now));
     SleepOnPage(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
     return true;
   }
@@ -121,8 +124,11 @@ class WebFrontend final : public Frontend {
   // Hands the page a new frame when the picture has changed.
   void Present(const Machine& m, bool force) {
     const int64_t now = HostMonotonicUs();
-    if (!force && !watch_.Changed(m, now)) return;
-    RenderFrame(m, frame_, watch_.Show(m, now));
+    const bool steady = pc89_js_steady();
+    if (!force && steady == steady_ && !watch_.Changed(m, now)) return;
+    steady_ = steady;
+    const RasterPhase phase = watch_.Show(m, now);
+    RenderFrame(m, frame_, steady ? RasterPhase{} : phase);
     rgba_.resize(frame_.pixels.size() * 4);
     for (size_t i = 0; i < frame_.pixels.size(); ++i) {
       const Rgb c = kCgaPalette[frame_.pixels[i] & 15];
@@ -132,6 +138,7 @@ class WebFrontend final : public Frontend {
       rgba_[i * 4 + 3] = 255;
     }
     pc89_js_frame(rgba_.data(), frame_.width, frame_.height);
+    SendScreenText(m, text_);
     last_present_us_ = now;
   }
 
@@ -139,6 +146,8 @@ class WebFrontend final : public Frontend {
   ScreenWatch watch_;
   Frame frame_;
   std::vector<uint8_t> rgba_;
+  std::string text_;  // the screen's text as the page last had it
+  bool steady_ = false;  // the last frame showed blink steady
   int64_t last_present_us_ = 0;
   int64_t last_yield_us_ = 0;
 };

@@ -1,0 +1,21 @@
+#include "platform/frontends/web/web_text_view.h"
+
+#include <emscripten.h>
+
+#include "platform/machine/machine.h"
+#include "platform/render/raster.h"
+
+// 25 lines of text, then the cursor's line; `graphics`: the text was read off
+// the graphics screen's cells.
+EM_JS(void, pc89_js_text, (const char* text, int graphics), { Module.pc89Text(UTF8ToString(text), graphics); });
+
+namespace pc89 {
+
+void SendScreenText(const Machine& m, std::string& last) {
+  std::string text = ScreenText(m) + ScreenCursor(m);
+  if (text == last) return;
+  last = std::move(text);
+  pc89_js_text(last.c_str(), m.video.graphics() ? 1 : 0);
+}
+
+}  // namespace pc89

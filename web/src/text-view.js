@@ -1,0 +1,235 @@
+// The PC's screen as text, for assistive technology: the 25 rows the module
+// reads off the screen (the text --screen-text writes), the cursor, and,
+// with the Screen reader switch, a polite live region that says what
+// changed, as browser terminals do: what the program wrote, not the
+// characters the user typed and has heard already, and not a row that keeps
+// changing by itself (the rat's distance, the marquee's strips), which is
+// read again on request.
+'use strict';
+const PcTextView = (() => {
+  const kRows = 25;
+  const kGapMs = 300;        // the live region speaks at most this often
+  const kSettleMs = 120;     // a row is said once it has stood this long
+  const kAnswerMs = 1000;    // a change this soon after a key answers it
+  const kOwnWindowMs = 10000, kOwnChanges = 2;  // changes of its own that make a row busy
+  const kRateWindowMs = 1000, kRateSaid = 2;    // at most this often a row is said
+  const kTypedMs = 3000;     // a typed character not echoed by then is forgotten
+  const kLookAhead = 8;      // typed characters a program may drop unechoed
+
+  // `list`: the <ol> of rows; `info`: the line that tells the screen's kind
+  // and the cursor; `region`: the live region; `log`: where each thing said
+  // goes, as {ms, text}, for tests.
+  function create({ list, info, region, log }) {
+    let text = Array(kRows).fill('');
+    let graphics = false, cursor = null;
+    const heard = Array(kRows).fill('');
+    const changedAt = Array(kRows).fill(0);
+    const own = [...Array(kRows)].map(() => []);   // times of changes of its own
+    const said = [...Array(kRows)].map(() => []);  // times it was said
+    const busy = Array(kRows).fill(false);
+    // The columns of each row that echo typed characters not yet said as
+    // part of it.
+    const echoed = [...Array(kRows)].map(() => new Set());
+    let typed = [];       // {ch, at} or {bs: true, at}, oldest first
+    let lastKeyAt = -Infinity, lastSaidAt = -Infinity;
+    let speaking = false, timer = 0;
+    const items = [];
+    for (let r = 0; r < kRows; r++) {
+      const li = document.createElement('li');
+      list.append(li);
+      items.push(li);
+    }
+
+    const describe = () => {
+      const kind = graphics ? 'graphics screen, 320 by 200, its text in 25 rows of 40' : 'text screen, 80 by 25';
+      if (!cursor) return kind;
+      return kind + '; ' + (cursor.shown ? `cursor at row ${cursor.row}, column ${cursor.col}` : 'cursor hidden');
+    };
+
+    // What a row says: on the graphics screen without the cells of drawing
+    // that no character matches.
+    const spoken = (row) => (graphics ? row.replace(/\?/g, ' ') : row).replace(/\s+/g, ' ').trim();
+
+    // What is new in `now` since `before`: what was added at its end, or
+    // else the whole row; never the columns in `skip`.
+    function phrase(before, now, skip) {
+      const blank = (row) => [...row].map((ch, c) => (skip.has(c) ? ' ' : ch)).join('');
+      before = blank(before);
+      now = blank(now);
+      let i = 0;
+      while (i < now.length && now[i] === before[i]) i++;
+      return spoken(before.slice(i)) === '' ? spoken(now.slice(i)) : spoken(now);
+    }
+
+    function say(lines) {
+      if (!lines.length) return;
+      lastSaidAt = performance.now();
+      const text = lines.join('\n');
+      log.push({ ms: Math.round(lastSaidAt), text });
+      region.replaceChildren(...lines.map((l) => {
+        const p = document.createElement('p');
+        p.textContent = l;
+        return p;
+      }));
+    }
+
+    function takeTyped(match) {
+      const i = typed.slice(0, kLookAhead).findIndex(match);
+      if (i < 0) return false;
+      typed.splice(0, i + 1);
+      return true;
+    }
+
+    // Whether `before` became `now` by the echo of typed characters (or of
+    // Backspace); the typed ones are used up, and the echo counts as heard.
+    function echo(r, before, now) {
+      let p = 0;
+      while (p < now.length && now[p] === before[p]) p++;
+      let s = 0;
+      while (s < now.length - p && s < before.length - p && now[now.length - 1 - s] === before[before.length - 1 - s]) s++;
+      const added = now.slice(p, now.length - s), gone = before.slice(p, before.length - s);
+      const saved = typed.slice();
+      let ok;
+      if (gone.trim() === '' && added.trim() !== '') {
+        ok = [...added].every((ch) => takeTyped((t) => t.ch !== undefined && t.ch.toLowerCase() === ch.toLowerCase()));
+      } else if (added.trim() === '' && gone.trim() !== '') {
+        ok = [...gone.trim()].every(() => takeTyped((t) => t.bs));
+      } else {
+        ok = false;
+      }
+      if (!ok) {
+        typed = saved;
+        for (let c = p; c < now.length - s; c++) echoed[r].delete(c);
+        return false;
+      }
+      for (let c = p; c < now.length - s; c++) echoed[r].add(c);
+      if (heard[r].length === before.length) heard[r] = heard[r].slice(0, p) + added + heard[r].slice(before.length - s);
+      return true;
+    }
+
+    function schedule(ms) {
+      if (!speaking || timer) return;
+      timer = setTimeout(() => { timer = 0; tick(); }, Math.max(0, ms));
+    }
+
+    function tick() {
+      const now = performance.now();
+      if (now - lastSaidAt < kGapMs) return schedule(lastSaidAt + kGapMs - now);
+      const lines = [];
+      let waiting = false;
+      for (let r = 0; r < kRows; r++) {
+        if (text[r] === heard[r] || busy[r]) continue;
+        if (now - changedAt[r] < kSettleMs) {
+          waiting = true;
+          continue;
+        }
+        said[r] = said[r].filter((t) => now - t < kRateWindowMs);
+        if (said[r].length >= kRateSaid) {
+          busy[r] = true;
+          continue;
+        }
+        const line = phrase(heard[r], text[r], echoed[r]);
+        heard[r] = text[r];
+        echoed[r].clear();
+        said[r].push(now);
+        if (line) lines.push(line);
+      }
+      say(lines);
+      if (waiting) schedule(kSettleMs);
+    }
+
+    // The module's text: 25 rows, then the cursor's line (column, row,
+    // shown or hidden, scan lines).
+    function update(all, isGraphics) {
+      const lines = all.split('\n');
+      const rows = lines.slice(0, kRows);
+      const [col, row, shown] = (lines[kRows] || '').split(' ');
+      const now = performance.now();
+      if (isGraphics !== graphics) {
+        graphics = isGraphics;
+        if (speaking) say([graphics ? 'graphics screen, 320 by 200' : 'text screen']);
+      }
+      typed = typed.filter((t) => now - t.at < kTypedMs);
+      for (let r = 0; r < kRows; r++) {
+        const before = text[r], after = rows[r] || '';
+        if (after === before) continue;
+        items[r].textContent = after;
+        if (!speaking || echo(r, before, after)) continue;
+        if (now - lastKeyAt < kAnswerMs) {
+          busy[r] = false;
+        } else if (now - changedAt[r] >= kSettleMs) {
+          // A change of its own to a row that stood still (not one drawn
+          // bit by bit).
+          own[r] = own[r].filter((t) => now - t < kOwnWindowMs);
+          own[r].push(now);
+          if (own[r].length >= kOwnChanges) busy[r] = true;
+        }
+        changedAt[r] = now;
+      }
+      text = rows.concat(Array(Math.max(0, kRows - rows.length)).fill(''));
+      if (!speaking) heard.splice(0, kRows, ...text);
+      cursor = col ? { col: Number(col), row: Number(row), shown: shown === 'shown' } : null;
+      for (let r = 0; r < kRows; r++) {
+        if (cursor && cursor.shown && r === cursor.row - 1) items[r].setAttribute('aria-current', 'true');
+        else items[r].removeAttribute('aria-current');
+      }
+      info.textContent = describe();
+      schedule(0);
+    }
+
+    // A key the user typed: a character (or Backspace) waits to be seen in
+    // its echo; any key makes what follows an answer.
+    function typedKey(name) {
+      const at = performance.now();
+      lastKeyAt = at;
+      if ([...name].length === 1) typed.push({ ch: name, at });
+      else if (name === 'BS') typed.push({ bs: true, at });
+      else if (name === 'Space') typed.push({ ch: ' ', at });
+    }
+
+    // The whole screen, said now; every row counts as heard.
+    function readAll() {
+      const lines = [describe(), ...text.map(spoken).filter(Boolean)];
+      for (let r = 0; r < kRows; r++) {
+        heard[r] = text[r];
+        echoed[r].clear();
+        busy[r] = false;
+        own[r] = [];
+        said[r] = [];
+      }
+      // Said again even when it is the same as the last thing said.
+      region.replaceChildren();
+      setTimeout(() => say(lines), 50);
+    }
+
+    // A new run: its first screen answers its start.
+    function reset() {
+      typed = [];
+      lastKeyAt = performance.now();
+      for (let r = 0; r < kRows; r++) {
+        busy[r] = false;
+        own[r] = [];
+        said[r] = [];
+      }
+    }
+
+    function setSpeaking(on) {
+      speaking = on;
+      heard.splice(0, kRows, ...text);
+      for (const e of echoed) e.clear();
+      if (!on) {
+        clearTimeout(timer);
+        timer = 0;
+        region.replaceChildren();
+      }
+    }
+
+    return {
+      update, typedKey, readAll, setSpeaking, reset,
+      // The 25 rows as --screen-text writes them.
+      copy: () => text.join('\n') + '\n',
+    };
+  }
+
+  return { create };
+})();
