@@ -3,10 +3,11 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/machine/video.h"
+#include "platform/render/changes.h"
+#include "platform/render/scale.h"
 
 namespace pc89 {
 
@@ -17,25 +18,6 @@ constexpr int64_t kMaxDelayCs = 65535;  // a GIF delay has 16 bits
 constexpr int kAspectByte = 12;         // (12 + 15) / 64 = 0.42, the CGA's 5:12 on a 4:3 screen
 
 int64_t Centiseconds(int64_t us) { return us <= 0 ? 0 : (us + 5000) / 10000; }
-
-// The first row of a screen `height` rows high that shows source row `row`.
-int FirstRow(int row, int height) {
-  return (row * height + GifRecorder::kHeight - 1) / GifRecorder::kHeight;
-}
-
-// `frame` at 640x200, nearest pixels: 320 columns are doubled exactly.
-void Normalize(const Frame& frame, std::vector<uint8_t>& out) {
-  constexpr int w = GifRecorder::kWidth, h = GifRecorder::kHeight;
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* src = &frame.pixels[static_cast<size_t>(y * frame.height / h) * frame.width];
-    uint8_t* dst = &out[static_cast<size_t>(y) * w];
-    if (frame.width == w) {
-      std::memcpy(dst, src, w);
-    } else {
-      for (int x = 0; x < w; ++x) dst[x] = src[x * frame.width / w];
-    }
-  }
-}
 
 }  // namespace
 
@@ -72,8 +54,8 @@ bool GifRecorder::Open(const std::string& path, std::string& error, const GifOpt
   gif_ = nullptr;
   options_ = options;
   height_ = options.scale_4_3 ? kScaledHeight : kHeight;
-  canvas_.assign(static_cast<size_t>(kWidth) * kHeight, 0);
-  latest_.assign(canvas_.size(), 0);
+  canvas_ = {kWidth, kHeight, std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight, 0)};
+  latest_ = canvas_;
   line_.resize(kWidth);
   waiting_ = started_ = has_pending_ = false;
   last_cs_ = added_cs_ = 0;
@@ -124,8 +106,9 @@ void GifRecorder::Add(const Frame& frame, int64_t time_us) {
   // until then a newer picture takes its place.
   if (waiting_ && Slot() < now) Emit(Slot());
   added_cs_ = now;
-  Normalize(frame, latest_);
-  waiting_ = !started_ || latest_ != canvas_;
+  // 320 columns are doubled exactly.
+  ScaleNearest(frame, kWidth, kHeight, latest_);
+  waiting_ = !started_ || latest_.pixels != canvas_.pixels;
 }
 
 int64_t GifRecorder::Slot() const { return started_ ? std::max(added_cs_, last_cs_ + kMinDelayCs) : added_cs_; }
@@ -139,38 +122,25 @@ void GifRecorder::Emit(int64_t at_cs) {
 }
 
 void GifRecorder::EncodeChange() {
-  int x0 = 0, y0 = 0, x1 = kWidth - 1, y1 = kHeight - 1;
-  if (started_) {
-    x0 = kWidth, y0 = kHeight, x1 = -1, y1 = -1;
-    for (int y = 0; y < kHeight; ++y) {
-      const uint8_t* now = &latest_[static_cast<size_t>(y) * kWidth];
-      const uint8_t* was = &canvas_[static_cast<size_t>(y) * kWidth];
-      if (std::memcmp(now, was, kWidth) == 0) continue;
-      int a = 0, b = kWidth - 1;
-      while (now[a] == was[a]) ++a;
-      while (now[b] == was[b]) --b;
-      x0 = std::min(x0, a), x1 = std::max(x1, b);
-      y0 = std::min(y0, y), y1 = y;
-    }
-  }
+  const Rect r = started_ ? ChangedArea(canvas_, latest_) : Rect{0, 0, kWidth, kHeight};
   // A colour no changed pixel has can stand for "unchanged".
   bool used[16] = {};
   bool any_unchanged = false;
-  for (int y = y0; started_ && y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
+  for (int y = r.y; started_ && y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
       const size_t i = static_cast<size_t>(y) * kWidth + x;
-      if (latest_[i] == canvas_[i]) any_unchanged = true;
-      else used[latest_[i] & 15] = true;
+      if (latest_.pixels[i] == canvas_.pixels[i]) any_unchanged = true;
+      else used[latest_.pixels[i] & 15] = true;
     }
   }
   const int free_colour = static_cast<int>(std::find(used, used + 16, false) - used);
 
-  EncodeRect(x0, y0, x1, y1, -1);
+  EncodeRect(r, -1);
   pending_.swap(sink_);
   sink_.clear();
   pending_transparent_ = -1;
   if (any_unchanged && free_colour < 16) {
-    EncodeRect(x0, y0, x1, y1, free_colour);
+    EncodeRect(r, free_colour);
     if (sink_.size() < pending_.size()) {
       pending_.swap(sink_);
       pending_transparent_ = free_colour;
@@ -181,16 +151,17 @@ void GifRecorder::EncodeChange() {
   has_pending_ = true;
 }
 
-void GifRecorder::EncodeRect(int x0, int y0, int x1, int y1, int transparent) {
-  const int top = FirstRow(y0, height_), bottom = FirstRow(y1 + 1, height_), w = x1 - x0 + 1;
+void GifRecorder::EncodeRect(const Rect& r, int transparent) {
+  const Rect rows = ScaledArea(r, kWidth, kHeight, kWidth, height_);
+  const int x0 = r.x, w = r.w, top = rows.y, bottom = rows.y + rows.h;
   if (EGifPutImageDesc(gif_, x0, top, w, bottom - top, false, nullptr) == GIF_ERROR) {
     GifFailed(gif_->Error);
     return;
   }
   for (int y = top; y < bottom; ++y) {
-    const size_t row = static_cast<size_t>(y * kHeight / height_) * kWidth + x0;
-    const uint8_t* now = &latest_[row];
-    const uint8_t* was = &canvas_[row];
+    const size_t row = static_cast<size_t>(NearestSource(y, kHeight, height_)) * kWidth + x0;
+    const uint8_t* now = &latest_.pixels[row];
+    const uint8_t* was = &canvas_.pixels[row];
     for (int i = 0; i < w; ++i) line_[i] = transparent >= 0 && now[i] == was[i] ? transparent : now[i];
     if (EGifPutLine(gif_, line_.data(), w) == GIF_ERROR) {
       GifFailed(gif_->Error);

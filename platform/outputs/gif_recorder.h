@@ -5,8 +5,8 @@
 //   graphics frames with each pixel doubled across, so both are exact. The
 //   pixel-aspect byte says 27:64 (0.42), the CGA's pixels on a 4:3 screen.
 //   With `scale_4_3` the screen is 640x480 with square pixels instead: each
-//   row repeated two or three times (the nearest row; a picture of palette
-//   colours cannot be smoothed).
+//   row repeated two or three times (the nearest row, render/scale.h; a
+//   picture of palette colours cannot be smoothed).
 // - The CGA's 16 colours, exactly.
 // - Each frame is shown from its emulated time, rounded to centiseconds
 //   (GIF's unit), so the delays add up to the run's time with no drift. At
@@ -62,7 +62,9 @@ class GifRecorder {
   int64_t Slot() const;
   void Emit(int64_t at_cs);
   void EncodeChange();
-  void EncodeRect(int x0, int y0, int x1, int y1, int transparent);
+  // The pixels of rectangle `r` of the 640x200 picture, as rows of the
+  // logical screen; `transparent`: the colour that stands for unchanged.
+  void EncodeRect(const Rect& r, int transparent);
   void WritePending(int64_t delay_cs);
   bool Drain();
   bool GifFailed(int code);
@@ -71,8 +73,8 @@ class GifRecorder {
   GifFileType* gif_ = nullptr;
   GifOptions options_;
   int height_ = kHeight;  // of the logical screen
-  std::vector<uint8_t> canvas_;  // what the GIF shows after the frames encoded so far
-  std::vector<uint8_t> latest_;  // the newest picture, 640x200
+  Frame canvas_;                 // what the GIF shows after the frames encoded so far, 640x200
+  Frame latest_;                 // the newest picture, 640x200
   bool waiting_ = false;         // latest_ is a change not encoded yet
   bool started_ = false;
   int64_t last_cs_ = 0;          // when the last frame encoded is shown

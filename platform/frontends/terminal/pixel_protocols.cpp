@@ -10,38 +10,6 @@
 
 namespace pc89 {
 
-void FitPicture(int width, int height, int& w, int& h) {
-  w = std::min(width, height * 4 / 3);
-  h = w * 3 / 4;
-  if (w < 1 || h < 1) w = h = 1;
-}
-
-void Prescale(const Frame& in, int width, int height, Frame& out) {
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<size_t>(width) * height);
-  PrescaleRegion(in, {0, 0, width, height}, out);
-}
-
-void PrescaleRegion(const Frame& in, const PixelRect& r, Frame& out) {
-  const int width = out.width, height = out.height;
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const int sy = static_cast<int>(static_cast<int64_t>(y) * in.height / height);
-    const uint8_t* src = &in.pixels[static_cast<size_t>(sy) * in.width];
-    uint8_t* dst = &out.pixels[static_cast<size_t>(y) * width];
-    for (int x = r.x; x < r.x + r.w; ++x) dst[x] = src[static_cast<int64_t>(x) * in.width / width];
-  }
-}
-
-PixelRect ScaleRect(const PixelRect& r, const Frame& in, const Frame& out) {
-  // Pixel x of `out` shows pixel x * in / out of `in`: those that show
-  // [r.x, r.x + r.w) start at the first x with x * in >= r.x * out.
-  auto first = [](int64_t v, int64_t from, int64_t to) { return static_cast<int>((v * to + from - 1) / from); };
-  const int x0 = first(r.x, in.width, out.width), x1 = first(r.x + r.w, in.width, out.width);
-  const int y0 = first(r.y, in.height, out.height), y1 = first(r.y + r.h, in.height, out.height);
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
 namespace {
 // Sixel colours are percentages: rounded, so that AA comes back as AA.
 int Percent(uint8_t v) { return (v * 100 + 127) / 255; }
@@ -147,46 +115,11 @@ std::string EncodeKitty(const Frame& f, int id) {
                           ",v=" + std::to_string(f.height));
 }
 
-std::string EncodeKittyUpdate(const Frame& f, int id, const PixelRect& r) {
+std::string EncodeKittyUpdate(const Frame& f, int id, const Rect& r) {
   // Frame 1 is the image itself: its pixels in the rectangle replaced.
   return KittyPayload(f, r.x, r.y, r.w, r.h,
                       "a=f,r=1,X=1,q=2,f=24,o=z,i=" + std::to_string(id) + ",x=" + std::to_string(r.x) +
                           ",y=" + std::to_string(r.y) + ",s=" + std::to_string(r.w) + ",v=" + std::to_string(r.h));
-}
-
-std::vector<PixelRect> ChangedRects(const Frame& before, const Frame& after, int band) {
-  std::vector<PixelRect> rects;
-  if (before.width != after.width || before.height != after.height) {
-    rects.push_back({0, 0, after.width, after.height});
-    return rects;
-  }
-  const int w = after.width;
-  for (int y0 = 0; y0 < after.height; y0 += band) {
-    const int y1 = std::min(after.height, y0 + band);
-    int x0 = w, x1 = 0;
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* a = &before.pixels[static_cast<size_t>(y) * w];
-      const uint8_t* b = &after.pixels[static_cast<size_t>(y) * w];
-      int l = 0, r = w;
-      while (l < r && a[l] == b[l]) ++l;
-      if (l == r) continue;
-      while (a[r - 1] == b[r - 1]) --r;
-      x0 = std::min(x0, l), x1 = std::max(x1, r);
-    }
-    if (x0 >= x1) continue;
-    PixelRect cur{x0, y0, x1 - x0, y1 - y0};
-    // A band right under the last, overlapping or touching it across, joins it.
-    if (!rects.empty()) {
-      PixelRect& last = rects.back();
-      if (last.y + last.h == y0 && x0 <= last.x + last.w && last.x <= x1) {
-        const int l = std::min(last.x, x0), r = std::max(last.x + last.w, x1);
-        last = {l, last.y, r - l, y1 - last.y};
-        continue;
-      }
-    }
-    rects.push_back(cur);
-  }
-  return rects;
 }
 
 std::string KittyDelete(int id) { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\"; }

@@ -24,7 +24,9 @@
 #include "platform/host/host_clock.h"
 #include "platform/machine/keymap.h"
 #include "platform/machine/machine.h"
+#include "platform/render/changes.h"
 #include "platform/render/raster.h"
+#include "platform/render/scale.h"
 #include "platform/render/screen_watch.h"
 
 namespace pc89 {
@@ -301,7 +303,9 @@ class TerminalFrontend final : public Frontend {
         max_w = std::min(max_w, replies_.sixel_width > 0 ? replies_.sixel_width : kSixelLimit);
         max_h = std::min(max_h, replies_.sixel_height > 0 ? replies_.sixel_height : kSixelLimit);
       }
-      FitPicture(max_w, max_h, l.width, l.height);
+      const Rect fit = FitFourByThree(max_w, max_h);
+      l.width = fit.w;
+      l.height = fit.h;
       l.box = Centre(cols, rows - 1, (l.width + cell_w_ - 1) / cell_w_, (l.height + cell_h_ - 1) / cell_h_);
     } else if (graphics) {
       l.scale = GraphicsScale(cols, rows);
@@ -346,17 +350,17 @@ class TerminalFrontend final : public Frontend {
     const bool kitty = protocol_ == PixelProtocol::kKitty;
     std::string out;
     if (kitty && replies_.kitty_frames && !shown_frame_.pixels.empty()) {
-      std::vector<PixelRect> rects = ChangedRects(shown_frame_, frame_, kKittyBand);
+      std::vector<Rect> rects = ChangedRects(shown_frame_, frame_, kKittyBand);
       if (rects.empty()) return;
       int64_t area = 0;
-      for (PixelRect& r : rects) {
-        r = ScaleRect(r, frame_, scaled_);
+      for (Rect& r : rects) {
+        r = ScaledArea(r, frame_, scaled_);
         area += static_cast<int64_t>(r.w) * r.h;
       }
       if (area * 2 < static_cast<int64_t>(scaled_.pixels.size())) {
-        for (const PixelRect& r : rects) {
+        for (const Rect& r : rects) {
           if (r.w <= 0 || r.h <= 0) continue;  // pixels a smaller picture leaves out
-          PrescaleRegion(frame_, r, scaled_);
+          ScaleNearestArea(frame_, r, scaled_);
           out += EncodeKittyUpdate(scaled_, kImageId, r);
         }
         if (out.empty()) {
@@ -366,7 +370,7 @@ class TerminalFrontend final : public Frontend {
       }
     }
     if (out.empty()) {
-      Prescale(frame_, layout_.width, layout_.height, scaled_);
+      ScaleNearest(frame_, layout_.width, layout_.height, scaled_);
       out = "\x1b" "7\x1b[" + std::to_string(layout_.box.row + 1) + ";" + std::to_string(layout_.box.col + 1) + "H";
       out += kitty ? EncodeKitty(scaled_, kImageId) : EncodeSixel(scaled_);
       out += "\x1b" "8";

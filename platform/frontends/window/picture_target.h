@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/frontends/window/scaler.h"
+#include "platform/render/scale.h"
 #include "platform/machine/video.h"
 
 namespace pc89 {

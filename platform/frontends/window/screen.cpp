@@ -21,6 +21,18 @@ uint32_t Mix(uint32_t p, uint32_t q, int w) {
 
 }  // namespace
 
+void InitialWindowSize(int usable_w, int usable_h, int& w, int& h) {
+  constexpr int kCrispW = 1600, kCrispH = 1200;
+  if (usable_w >= kCrispW && usable_h >= kCrispH) {
+    w = kCrispW;
+    h = kCrispH;
+    return;
+  }
+  const Rect fit = FitFourByThree(std::max(usable_w, 320), std::max(usable_h, 240));
+  w = fit.w;
+  h = fit.h;
+}
+
 Screen::~Screen() { Close(); }
 
 bool Screen::Open(const std::string& title, std::string& error, int w, int h) {

@@ -1,5 +1,5 @@
 // The window and what is drawn in it: the CGA raster in the CGA's colours,
-// scaled by the scaler's plan straight into the picture target (on X11 the
+// scaled by render's plan (render/scale.h) straight into the picture target (on X11 the
 // display itself, else the window's surface). Only the rectangles of the
 // raster that changed are scaled again and sent.
 #pragma once
@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "platform/frontends/window/picture_target.h"
-#include "platform/frontends/window/scaler.h"
+#include "platform/render/scale.h"
 #include "platform/machine/video.h"
 #include "platform/render/raster.h"
 
 namespace pc89 {
+
+// The window's first size: 1600x1200 where the usable screen has room,
+// else the largest 4:3 size that fits it (at least 320x240).
+void InitialWindowSize(int usable_w, int usable_h, int& w, int& h);
 
 class Screen {
  public:

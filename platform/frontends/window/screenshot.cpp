@@ -6,12 +6,11 @@
 #include <ctime>
 
 #include "platform/outputs/image_files.h"
+#include "platform/render/scale.h"
 
 namespace pc89 {
 
 namespace {
-
-constexpr int kWidth = 640, kHeight = 480;
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -19,17 +18,6 @@ bool Exists(const std::string& path) {
 }
 
 }  // namespace
-
-Frame FourByThree(const Frame& f) {
-  Frame out;
-  out.width = kWidth;
-  out.height = kHeight;
-  out.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      out.pixels[static_cast<size_t>(y) * kWidth + x] = f.at(x * f.width / kWidth, y * f.height / kHeight);
-  return out;
-}
 
 bool SaveScreenshot(const Frame& f, const std::string& name, const std::string& dir, std::string& saved,
                     std::string& error) {

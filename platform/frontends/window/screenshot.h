@@ -2,17 +2,14 @@
 // as it is now, saved as two PNG files in the current folder through the one
 // writer. One is the raster as it is (640x200 for text, 320x200 for
 // graphics); the other as a 4:3 screen shows it, 640x480 with square pixels,
-// each row repeated two or three times (the nearest row, as the 4:3 GIF has
-// it: a picture in the CGA's colours is not smoothed).
+// each row repeated two or three times (render's FourByThree, as the 4:3 GIF
+// has it: a picture in the CGA's colours is not smoothed).
 #pragma once
 #include <string>
 
 #include "platform/render/raster.h"
 
 namespace pc89 {
-
-// The raster at 640x480, each pixel from the nearest of `f`.
-Frame FourByThree(const Frame& f);
 
 // Saves `f` as NAME-YYYYMMDD-HHMMSS.png and NAME-YYYYMMDD-HHMMSS-4x3.png in
 // the folder `dir` ("." for the current one), NAME being `name` in letters,

@@ -10,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/frontends/window/dirty_region.h"
 #include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
@@ -18,6 +17,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
+#include "platform/render/changes.h"
 #include "platform/render/raster.h"
 #include "platform/render/screen_watch.h"
 

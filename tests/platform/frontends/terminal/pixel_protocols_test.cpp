@@ -5,6 +5,9 @@
 
 #include <random>
 
+#include "platform/render/changes.h"
+#include "platform/render/scale.h"
+
 namespace pc89 {
 namespace {
 
@@ -14,30 +17,6 @@ Frame Make(int w, int h, uint8_t colour) {
   f.height = h;
   f.pixels.assign(static_cast<size_t>(w) * h, colour);
   return f;
-}
-
-TEST(Prescale, KeepsEveryOnePixelLineWhenGrowing) {
-  Frame f = Make(320, 200, 0);
-  for (int x = 0; x < 320; ++x) f.pixels[101 * 320 + x] = 3;
-  for (int y = 0; y < 200; ++y) f.pixels[static_cast<size_t>(y) * 320 + 33] = 3;
-  Frame out;
-  Prescale(f, 533, 400, out);
-  int rows = 0, cols = 0;
-  for (int y = 0; y < 400; ++y) rows += out.at(0, y) == 3;
-  for (int x = 0; x < 533; ++x) cols += out.at(x, 0) == 3;
-  EXPECT_EQ(rows, 2);  // the line at y 101, twice as tall
-  EXPECT_GE(cols, 1);
-  for (const uint8_t p : out.pixels) ASSERT_TRUE(p == 0 || p == 3);  // no blend colours
-}
-
-TEST(FitPicture, KeepsFourToThree) {
-  int w, h;
-  FitPicture(800, 384, w, h);
-  EXPECT_EQ(w, 512);
-  EXPECT_EQ(h, 384);
-  FitPicture(640, 1000, w, h);
-  EXPECT_EQ(w, 640);
-  EXPECT_EQ(h, 480);
 }
 
 TEST(Sixel, EncodesBandsOfSixRowsPerColour) {
@@ -108,7 +87,7 @@ TEST(Kitty, SendsOnlyTheRectanglesThatChanged) {
   const struct {
     const char* what;
     std::vector<std::pair<int, int>> changed;  // pixels set in a 64x48 frame
-    std::vector<PixelRect> rects;             // in bands of 16 rows
+    std::vector<Rect> rects;             // in bands of 16 rows
   } cases[] = {
       {"nothing", {}, {}},
       {"one pixel", {{10, 20}}, {{10, 16, 1, 16}}},
@@ -125,7 +104,7 @@ TEST(Kitty, SendsOnlyTheRectanglesThatChanged) {
     EXPECT_EQ(ChangedRects(before, after, 16), c.rects);
   }
   // A frame of another size is all new.
-  EXPECT_EQ(ChangedRects(Make(4, 4, 0), Make(8, 4, 0), 16), (std::vector<PixelRect>{{0, 0, 8, 4}}));
+  EXPECT_EQ(ChangedRects(Make(4, 4, 0), Make(8, 4, 0), 16), (std::vector<Rect>{{0, 0, 8, 4}}));
 }
 
 TEST(Kitty, AnUpdateEditsTheImagesFrameInPlace) {
@@ -147,13 +126,13 @@ TEST(Kitty, TheChangedRectanglesRescaledMatchAWholeRescale) {
   for (const auto& [w, h] : {std::pair{640, 400}, std::pair{1000, 750}, std::pair{533, 400}, std::pair{200, 125}}) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Frame shown = Make(320, 200, 0), scaled, whole;
-    Prescale(shown, w, h, scaled);
+    ScaleNearest(shown, w, h, scaled);
     for (int step = 0; step < 50; ++step) {
       Frame now = shown;
       for (int i = static_cast<int>(rng() % 20); i >= 0; --i)
         now.pixels[rng() % now.pixels.size()] = static_cast<uint8_t>(rng() % 16);
-      for (const PixelRect& r : ChangedRects(shown, now, 8)) PrescaleRegion(now, ScaleRect(r, now, scaled), scaled);
-      Prescale(now, w, h, whole);
+      for (const Rect& r : ChangedRects(shown, now, 8)) ScaleNearestArea(now, ScaledArea(r, now, scaled), scaled);
+      ScaleNearest(now, w, h, whole);
       ASSERT_EQ(scaled.pixels, whole.pixels) << "step " << step;
       shown = now;
     }

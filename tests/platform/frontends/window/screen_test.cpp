@@ -14,6 +14,18 @@
 namespace pc89 {
 namespace {
 
+TEST(Screen, FirstWindowSize) {
+  struct Case {
+    int uw, uh, w, h;
+  } cases[] = {{2560, 1392, 1600, 1200}, {1920, 1032, 1376, 1032}, {1280, 976, 1280, 960}, {200, 100, 320, 240}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    InitialWindowSize(c.uw, c.uh, w, h);
+    EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
+    EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
+  }
+}
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {

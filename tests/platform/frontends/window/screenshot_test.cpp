@@ -2,6 +2,7 @@
 // second at 4:3 from the nearest rows; a folder that cannot be written is a
 // message naming the file.
 #include "platform/frontends/window/screenshot.h"
+#include "platform/render/scale.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

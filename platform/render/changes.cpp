@@ -1,4 +1,4 @@
-#include "platform/frontends/window/dirty_region.h"
+#include "platform/render/changes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +152,52 @@ void DirtyRegion::Collect() {
     close_before(row + 1);
   }
   close_before(grid_.rows + 1);
+}
+
+std::vector<Rect> ChangedRects(const Frame& before, const Frame& after, int band) {
+  std::vector<Rect> rects;
+  if (before.width != after.width || before.height != after.height) {
+    rects.push_back({0, 0, after.width, after.height});
+    return rects;
+  }
+  const int w = after.width;
+  for (int y0 = 0; y0 < after.height; y0 += band) {
+    const int y1 = std::min(after.height, y0 + band);
+    int x0 = w, x1 = 0;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* a = &before.pixels[static_cast<size_t>(y) * w];
+      const uint8_t* b = &after.pixels[static_cast<size_t>(y) * w];
+      int l = 0, r = w;
+      while (l < r && a[l] == b[l]) ++l;
+      if (l == r) continue;
+      while (a[r - 1] == b[r - 1]) --r;
+      x0 = std::min(x0, l), x1 = std::max(x1, r);
+    }
+    if (x0 >= x1) continue;
+    Rect cur{x0, y0, x1 - x0, y1 - y0};
+    // A band right under the last, overlapping or touching it across, joins it.
+    if (!rects.empty()) {
+      Rect& last = rects.back();
+      if (last.y + last.h == y0 && x0 <= last.x + last.w && last.x <= x1) {
+        const int l = std::min(last.x, x0), r = std::max(last.x + last.w, x1);
+        last = {l, last.y, r - l, y1 - last.y};
+        continue;
+      }
+    }
+    rects.push_back(cur);
+  }
+  return rects;
+}
+
+Rect ChangedArea(const Frame& before, const Frame& after) {
+  // Rows one at a time: the area is then as tight as the changes.
+  int x0 = after.width, y0 = after.height, x1 = 0, y1 = 0;
+  for (const Rect& r : ChangedRects(before, after, 1)) {
+    x0 = std::min(x0, r.x), x1 = std::max(x1, r.x + r.w);
+    y0 = std::min(y0, r.y), y1 = std::max(y1, r.y + r.h);
+  }
+  if (x0 >= x1) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace pc89

@@ -1,5 +1,6 @@
-// What changed on the screen since the window last drew it, as rectangles
-// of the CGA raster: the cells (text) or pixel runs (graphics) whose video
+// What changed in the picture, as rectangles of the CGA raster, for every
+// front-end and file that sends only what changed. DirtyRegion follows the
+// machine: what changed on the screen since it last drew it, the cells (text) or pixel runs (graphics) whose video
 // memory differs from a copy of what was drawn, the cells a blink phase or
 // the cursor changes, and the turtle marker's old and new places. So a
 // blinking cursor or cell costs its cell, not the frame. A new mode or new
@@ -65,5 +66,14 @@ class DirtyRegion {
   };
   std::vector<Open> open_;
 };
+
+// Where `after` differs from `before`, as rectangles over bands of `band`
+// rows: each band's changed columns, a band joined to the one above when
+// their columns overlap or touch. Frames of different sizes differ
+// everywhere.
+std::vector<Rect> ChangedRects(const Frame& before, const Frame& after, int band);
+// The one rectangle that holds every pixel where `after` differs from
+// `before` (of the same size); empty (w = 0) when none does.
+Rect ChangedArea(const Frame& before, const Frame& after);
 
 }  // namespace pc89

@@ -1,8 +1,8 @@
-// The window's dirty region: which rectangles of the raster a change sends,
+// What changed in the picture. The dirty region (the window's): which rectangles of the raster a change sends,
 // and, over a long random walk of changes, that the raster it keeps up to
 // date is always the one a full redraw gives, every changed pixel inside a
 // rectangle sent.
-#include "platform/frontends/window/dirty_region.h"
+#include "platform/render/changes.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,27 @@ TEST(DirtyRegion, RandomWalkMatchesAFullRedraw) {
         }
     }
     before = full;
+  }
+}
+
+// The one rectangle round every change of a frame (the GIF's frames).
+TEST(ChangedArea, HoldsEveryChangedPixelAndNoMore) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;
+    Rect area;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"one pixel", {{10, 20}}, {10, 20, 1, 1}},
+      {"two corners", {{3, 40}, {60, 2}}, {3, 2, 58, 39}},
+      {"the last row and column", {{63, 47}}, {63, 47, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frame before{64, 48, std::vector<uint8_t>(64 * 48, 0)};
+    Frame after = before;
+    for (const auto& [x, y] : c.changed) after.pixels[static_cast<size_t>(y) * 64 + x] = 5;
+    EXPECT_EQ(ChangedArea(before, after), c.area);
   }
 }
 

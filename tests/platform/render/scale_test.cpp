@@ -1,4 +1,4 @@
-#include "platform/frontends/window/scaler.h"
+#include "platform/render/scale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,35 @@
 
 namespace pc89 {
 namespace {
+
+Frame Make(int w, int h, uint8_t colour) {
+  Frame f;
+  f.width = w;
+  f.height = h;
+  f.pixels.assign(static_cast<size_t>(w) * h, colour);
+  return f;
+}
+
+TEST(ScaleNearest, KeepsEveryOnePixelLineWhenGrowing) {
+  Frame f = Make(320, 200, 0);
+  for (int x = 0; x < 320; ++x) f.pixels[101 * 320 + x] = 3;
+  for (int y = 0; y < 200; ++y) f.pixels[static_cast<size_t>(y) * 320 + 33] = 3;
+  Frame out;
+  ScaleNearest(f, 533, 400, out);
+  int rows = 0, cols = 0;
+  for (int y = 0; y < 400; ++y) rows += out.at(0, y) == 3;
+  for (int x = 0; x < 533; ++x) cols += out.at(x, 0) == 3;
+  EXPECT_EQ(rows, 2);  // the line at y 101, twice as tall
+  EXPECT_GE(cols, 1);
+  for (const uint8_t p : out.pixels) ASSERT_TRUE(p == 0 || p == 3);  // no blend colours
+}
+
+TEST(FitFourByThree, KeepsFourToThreeCentred) {
+  EXPECT_EQ(FitFourByThree(800, 384), (Rect{144, 0, 512, 384}));
+  EXPECT_EQ(FitFourByThree(640, 1000), (Rect{0, 260, 640, 480}));
+  EXPECT_EQ(FitFourByThree(0, 0).w, 1);
+}
+
 
 TEST(Scaler, PlansThePictureAtFourToThree) {
   struct Case {
@@ -68,18 +97,5 @@ TEST(Scaler, NoRowOrColumnLooksDoubled) {
     }
   }
 }
-
-TEST(Scaler, FirstWindowSize) {
-  struct Case {
-    int uw, uh, w, h;
-  } cases[] = {{2560, 1392, 1600, 1200}, {1920, 1032, 1376, 1032}, {1280, 976, 1280, 960}, {200, 100, 320, 240}};
-  for (const Case& c : cases) {
-    int w = 0, h = 0;
-    InitialWindowSize(c.uw, c.uh, w, h);
-    EXPECT_EQ(w, c.w) << c.uw << "x" << c.uh;
-    EXPECT_EQ(h, c.h) << c.uw << "x" << c.uh;
-  }
-}
-
 }  // namespace
 }  // namespace pc89
