@@ -4,6 +4,8 @@
 // through the Module.pc89* functions below.
 'use strict';
 (function () {
+  // A script before this one was refused: index.html says which.
+  if (window.pc89Refused && window.pc89Refused.length) return;
   const params = new URLSearchParams(location.search);
   const programName = params.get('program') || null;
   // Only for the waits the help tells of: the module itself checks the option.
@@ -37,7 +39,16 @@
   // module of another build is refused rather than run with this page.
   const wasmUrl = 'pc89.wasm?v=@VERSION@';
   const compiled = (async () => {
-    const response = await fetch(wasmUrl, { integrity: '@SRI:pc89.wasm@' });
+    let response;
+    try {
+      response = await fetch(wasmUrl, { integrity: '@SRI:pc89.wasm@' });
+    } catch (e) {
+      // A refused hash and a lost network look alike here: asked again
+      // without the check, the file answers only in the first case.
+      const there = await fetch(wasmUrl, { cache: 'no-store' }).then((r) => r.ok, () => false);
+      if (!there) throw e;
+      throw new Error("pc89.wasm failed its integrity check: the server's copy is not this build's; reload the page, and if this stays, put the whole build (web/dist) on the server again");
+    }
     if (!response.ok) throw new Error('cannot load pc89.wasm (' + response.status + ')');
     if (WebAssembly.compileStreaming && (response.headers.get('Content-Type') || '').startsWith('application/wasm'))
       return WebAssembly.compileStreaming(response);
@@ -701,7 +712,8 @@
   }
 
   window.addEventListener('DOMContentLoaded', () => {
-    // pc89.js is a deferred script: it has run by now, or failed to load.
+    // pc89.js is a deferred script: it has run by now, or was refused.
+    if (window.pc89Refused.length) return;
     try {
       start();
     } catch (e) {

@@ -121,6 +121,46 @@ test('a new build replaces the stored one at the next load, whole', async () => 
   }
 });
 
+// A file changed on the server after the build was stamped, on a first
+// visit: the page names it in one line, and runs nothing.
+test('a file that fails its integrity check is named in one line', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'pc89-tampered-'));
+  try {
+    const cases = [
+      ['keys.js', 'keys.js failed its integrity check'],
+      ['text-view.js', 'text-view.js failed its integrity check'],
+      ['page.js', 'page.js failed its integrity check'],
+      ['pc89.js', 'pc89.js failed its integrity check'],
+      ['pc89.wasm', 'pc89.wasm failed its integrity check'],
+      ['keys.js', 'keys.js could not be loaded', 'missing'],
+    ];
+    for (const [file, said, missing] of cases) {
+      rmSync(dir, { recursive: true, force: true });
+      cpSync(dist, dir, { recursive: true });
+      if (missing) rmSync(join(dir, file));
+      else appendFileSync(join(dir, file), file.endsWith('.wasm') ? Buffer.from([0]) : '\n// changed\n');
+      const web = await serve(dir);
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      try {
+        await page.goto(web.url + '?program=fly');
+        await page.waitForFunction(() => document.getElementById('status').className === 'error');
+        const status = await page.textContent('#status');
+        assert.ok(status.startsWith(said + (missing ? '; reload the page' : ": the server's copy is not this build's; reload the page")), status);
+        assert.ok(!status.includes('\n'), 'one line');
+        assert.deepEqual(errors, [], file);
+      } finally {
+        await context.close();
+        await web.stop();
+      }
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('the stored copy is exactly the build: every file, with its hash', async () => {
   const files = readdirSync(dist).filter((f) => f !== 'sw.js').sort();
   const web = await serve();
