@@ -2,7 +2,7 @@
 # PREFIX (default /usr/local), under DESTDIR when given, and keeps the list
 # of the files it copied and the folders it created; uninstall removes
 # exactly those. package builds the Debian package
-# BUILD_DIR/pc89_VERSION_ARCH.deb.
+# BUILD_DIR/pc89_VERSION_ARCH.deb and the RPM BUILD_DIR/pc89-VERSION-1.ARCH.rpm.
 PREFIX ?= /usr/local
 INSTALLED = $(BUILD_DIR)/installed_files.txt
 
@@ -23,5 +23,5 @@ uninstall:
 package: configure
 	@tools/setup-deps.sh package
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pc89_install_files
-	@rm -f $(BUILD_DIR)/pc89_*.deb
-	@cd $(BUILD_DIR) && cpack -G DEB
+	@rm -f $(BUILD_DIR)/pc89_*.deb $(BUILD_DIR)/pc89-*.rpm
+	@cd $(BUILD_DIR) && cpack

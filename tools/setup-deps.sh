@@ -5,16 +5,17 @@
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
+# The packages' test builds, lints, installs and removes the .deb and the RPM.
 check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xkb-utils imagemagick sox
-  man-db desktop-file-utils bash-completion)
+  man-db desktop-file-utils bash-completion appstream dpkg-dev file rpm lintian rpmlint)
 # The window's figures run in Xvfb, typed into with xdotool.
 bench=(libbenchmark-dev xvfb xdotool)
 fuzz=(clang libclang-rt-14-dev)
 web=(emscripten nodejs npm chromium firefox-esr)
 # CPack's Debian generator finds the binaries with file(1) and their
-# dependencies with dpkg-shlibdeps.
-package=(dpkg-dev file)
-lint=(lintian)
+# dependencies with dpkg-shlibdeps; its RPM generator runs rpmbuild.
+package=(dpkg-dev file rpm)
+lint=(lintian rpmlint appstream desktop-file-utils)
 
 want=("${build[@]}")
 for set in "$@"; do

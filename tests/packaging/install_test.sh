@@ -61,11 +61,29 @@ for program in $programs; do
   [[ -f "$entry" ]] || fail "no menu entry for $program"
   report=$(desktop-file-validate "$entry" 2>&1) && [[ -z "$report" ]] || fail "desktop-file-validate: $report"
   grep -qxF "Exec=pc89 --frontend window $program" "$entry" || fail "$entry does not run $program in a window"
-  for size in 48 256; do
-    [[ -s "$usr/share/icons/hicolor/${size}x$size/apps/pc89-$program.png" ]] || fail "no $size px icon for $program"
+  for size in 16 24 32 48; do
+    icon="$usr/share/icons/hicolor/${size}x$size/apps/pc89-$program.png"
+    [[ "$(file -b "$icon")" == "PNG image data, $size x $size,"* ]] || fail "no $size px icon for $program: $(file -b "$icon")"
   done
+  grep -q "<svg" "$usr/share/icons/hicolor/scalable/apps/pc89-$program.svg" || fail "no scalable icon for $program"
 done
 [[ $(ls "$usr/share/applications" | wc -l) -eq $(wc -w <<<"$programs") ]] || fail "menu entries beyond the programs"
+
+# Installed where bin is on no PATH, the menu entries run pc89 by its path,
+# quoted as a desktop entry quotes one.
+for prefix in /opt/pc89 '/opt/my pc89'; do
+  rm -rf "$tmp/opt"
+  make_in_src install DESTDIR="$tmp/opt" PREFIX="$prefix" INSTALLED="$tmp/opt.txt" >"$tmp/make.log" 2>&1 ||
+    { cat "$tmp/make.log"; fail "make install PREFIX=$prefix"; }
+  entry="$tmp/opt$prefix/share/applications/pc89-fly.desktop"
+  report=$(desktop-file-validate "$entry" 2>&1) && [[ -z "$report" ]] || fail "desktop-file-validate: $report"
+  want_exec="$prefix/bin/pc89" want_try="$prefix/bin/pc89"
+  [[ "$prefix" == *' '* ]] && want_exec="\"$want_exec\""
+  grep -qxF "Exec=$want_exec --frontend window fly" "$entry" || fail "PREFIX=$prefix: $(grep Exec "$entry")"
+  grep -qxF "TryExec=$want_try" "$entry" || fail "PREFIX=$prefix: $(grep TryExec "$entry")"
+  rm -f "$tmp/opt.txt"
+done
+rm -rf "$tmp/opt"
 
 # The completion, as bash-completion loads it, with the installed pc89 on the PATH.
 complete_words() {  # complete_words WORD... : the candidates for the last word
