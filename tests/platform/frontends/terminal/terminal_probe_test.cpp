@@ -54,7 +54,7 @@ TEST(TerminalProbe, TakesEveryAnswerOutAndLeavesTypedKeys) {
       // Only a colour's own grammar is ever written back: no C1 control in
       // UTF-8, no other text, nothing long.
       {"colours outside the grammar are not kept",
-       "\x1b]4;1;rgb:\xc2\x9b2;2H/00/00\x1b\\\x1b]4;2;rgb:00/00\x1b\\\x1b]4;4;rgb:00000/0/0\x1b\\"
+       "\x1b]4;1;rgb:\xc2\x9b" "2;2H/00/00\x1b\\\x1b]4;2;rgb:00/00\x1b\\\x1b]4;4;rgb:00000/0/0\x1b\\"
        "\x1b]4;5;rgb:0/0/0;echo\x1b\\\x1b]4;6;cmy:0/0/0\x1b\\\x1b]4;7;rgb:f/F0/ff0\x1b\\\x1b[?62c",
        PixelProtocol::kNone, true, "", 0, 0, -1, {{7, "rgb:f/F0/ff0"}}},
       {"keys typed among the answers stay, whole", "\x1b[A\x1b[?62c\x1b[1;5F", PixelProtocol::kNone, true,
@@ -122,7 +122,7 @@ TEST(TerminalProbe, DropsAnOverlongAnswerAsItComes) {
   std::string in = "k\x1b]4;1;rgb:" + std::string(5000, '0');
   TakeProbeReplies(in, r);
   EXPECT_EQ(in, "k");
-  for (const std::string more : {std::string(3000, '0') + "\x1b", std::string("\\x\x1b[?62c")}) {
+  for (const std::string& more : {std::string(3000, '0') + "\x1b", std::string("\\x\x1b[?62c")}) {
     in += more;
     TakeProbeReplies(in, r);
   }
