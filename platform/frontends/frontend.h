@@ -41,6 +41,9 @@ class Frontend : public Host {
   virtual bool PlaysSound() const { return false; }
   // The seed the front-end's input asks for (a key script's <seed N>).
   virtual std::optional<uint32_t> ScriptSeed() const { return std::nullopt; }
+  // The user closed the window: the Ctrl-Break that ended the program came
+  // from that (a recording says so).
+  virtual bool WindowClosed() const { return false; }
 
   // Every front-end's wait: take in the host's input (and show what
   // changed), end once the wait is over, else sleep the host's way. In real

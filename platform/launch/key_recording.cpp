@@ -1,7 +1,5 @@
 #include "platform/launch/key_recording.h"
 
-#include "platform/frontends/headless/key_script.h"
-
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
@@ -36,11 +34,11 @@ void KeyRecording::Begin(uint32_t seed, int64_t time_of_day_us, Keyboard& keyboa
   });
 }
 
-bool KeyRecording::Close(std::string& error) {
+bool KeyRecording::Close(const ScriptEnd& end, std::string& error) {
   if (!keyboard_) return true;
   keyboard_->SetListener(nullptr);
   keyboard_ = nullptr;
-  Write("\n");
+  Write(TimedScriptEnd(end, end.time_us - last_));
 #if !defined(__EMSCRIPTEN__)
   if (!file_.Commit()) {
     error = file_.error();

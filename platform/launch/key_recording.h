@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/frontends/headless/key_script.h"
 #include "platform/machine/keyboard.h"
 #if !defined(__EMSCRIPTEN__)
 #include "platform/outputs/output_file.h"
@@ -26,9 +27,10 @@ class KeyRecording {
   // The run starts with `seed`, its clock at `time_of_day_us` since
   // midnight: from now on every key that goes in is written.
   void Begin(uint32_t seed, int64_t time_of_day_us, Keyboard& keyboard);
-  // The program has ended: keys typed after it are not the session's.
+  // The program has ended as `end` says (its time_us the clock's): keys
+  // typed after it are not the session's. The last line says how and when.
   // False, with the message, when a write failed.
-  bool Close(std::string& error);
+  bool Close(const ScriptEnd& end, std::string& error);
 
  private:
   void Write(const std::string& text);

@@ -120,8 +120,12 @@ const Option kOptions[] = {
      "                        input); a recorded one plays its session back"},
     {"--record-keys", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::record_keys>,
-     "--record-keys FILE    record the keys typed, at their times, and the seed, as a key\n"
-     "                        script that --keys-file plays back"},
+     "--record-keys FILE    record the keys typed, at their times, the seed and how the\n"
+     "                        session ended, as a key script that --keys-file plays back;\n"
+     "                        a FILE that is there is kept unless --overwrite is given"},
+    {"--overwrite", nullptr, Option::kNothing, Option::kAny,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.options.overwrite = true; },
+     "--overwrite           let --record-keys replace a file that is there"},
     {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)

@@ -19,6 +19,7 @@ struct RunOptions {
   std::string keys;
   std::string keys_file;    // the key script's file, "-" for standard input
   std::string record_keys;  // where the keys typed are recorded
+  bool overwrite = false;   // --record-keys may replace a file that is there
   double max_time = 3600;
   std::string screen_text, screen_attrs, screen_png, screen_cursor, sound_log;
   std::string screen_gif;  // the run as an animated GIF, in any front-end

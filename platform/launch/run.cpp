@@ -35,6 +35,32 @@ int Refuse(const std::string& error) {
   return exit_status::kRefused;
 }
 
+// How the run ended, for the last line of its recording.
+ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
+  const Machine& m = s.machine;
+  ScriptEnd end;
+  end.time_us = m.clock.Now();
+  using Cause = StopRequest::Cause;
+  if (m.stop) {
+    switch (m.stop->cause) {
+      case Cause::kFatalSignal:
+        end.how = ScriptEnd::kSignal;
+        end.value = m.stop->status - exit_status::kSignalBase;
+        break;
+      case Cause::kScriptDone:
+      case Cause::kTimeLimit: end.how = ScriptEnd::kRanOut; break;
+      case Cause::kDisplayLost: end.how = ScriptEnd::kDisplayLost; break;
+      case Cause::kHostFault: end.how = ScriptEnd::kFault; break;
+      case Cause::kRecordingEnd: end.value = m.stop->status; break;
+    }
+  } else if (s.breaking) {
+    end.how = frontend.WindowClosed() ? ScriptEnd::kWindowClosed : ScriptEnd::kBreak;
+  } else {
+    end.value = code;
+  }
+  return end;
+}
+
 }  // namespace
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
@@ -78,7 +104,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // window may stay open for a last key, and a fatal signal ends the process
   // there); their messages after, on the shell's screen.
   std::vector<std::string> errors;
-  const bool written = outputs.Finish(m, errors);
+  const bool written = outputs.Finish(m, EndOfRun(*session, *frontend, code), errors);
   code = frontend->Finish(m, code);
   SetCurrent(nullptr);
   for (const std::string& notice : outputs.TakeNotices()) Say(notice);

@@ -1,5 +1,7 @@
 #include "platform/launch/run_outputs.h"
 
+#include <sys/stat.h>
+
 #include <iterator>
 #include <utility>
 
@@ -56,6 +58,13 @@ bool RunOutputs::Check(const RunOptions& o, std::string& error) {
       return false;
     }
   }
+  // A recording is a session that cannot be had again: never replaced unasked.
+  struct stat st;
+  if (!o.record_keys.empty() && !o.overwrite && lstat(o.record_keys.c_str(), &st) == 0 &&
+      (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+    error = "--record-keys: " + o.record_keys + " is there already: give --overwrite to replace it, or another name";
+    return false;
+  }
   return true;
 }
 
@@ -88,13 +97,13 @@ bool RunOutputs::Start(const RunOptions& o, Machine& m, Frontend& front_end, uin
   return true;
 }
 
-bool RunOutputs::Finish(Machine& m, std::vector<std::string>& errors) {
+bool RunOutputs::Finish(Machine& m, const ScriptEnd& end, std::vector<std::string>& errors) {
   if (!files_) return true;
   Files& f = *files_;
   bool ok = true;
   std::string error;
   // First: keys typed after the program's end are not the session's.
-  if (!f.keys.Close(error)) errors.push_back(error), ok = false;
+  if (!f.keys.Close(end, error)) errors.push_back(error), ok = false;
   ok = WriteScreenFiles(m, f.last_screen, errors) && ok;
   if (error.clear(); !f.speaker.Close(m, error)) errors.push_back(error), ok = false;
   if (f.gif && (error.clear(), !f.gif->Close(m, error))) errors.push_back(error), ok = false;
@@ -104,7 +113,7 @@ bool RunOutputs::Finish(Machine& m, std::vector<std::string>& errors) {
 void RunOutputs::Abandon(Machine& m) {
   if (!files_) return;
   std::string error;
-  files_->keys.Close(error);
+  files_->keys.Close({.how = ScriptEnd::kFault, .time_us = m.clock.Now()}, error);
   files_->speaker.Abandon(m);
   m.host = files_->front_end;
   files_->gif.reset();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontends/headless/key_script.h"
 #include "platform/launch/options.h"
 
 namespace pc89 {
@@ -36,10 +37,11 @@ class RunOutputs {
   // with a message, when one cannot be opened; then none is left, and an
   // earlier key recording is as it was.
   bool Start(const RunOptions& options, Machine& m, Frontend& front_end, uint32_t seed, std::string& error);
-  // The program has ended: stops listening, writes the last screen's files
-  // and completes every output, each tried whatever became of the others.
-  // False when one could not be written, with a message for each in `errors`.
-  bool Finish(Machine& m, std::vector<std::string>& errors);
+  // The program has ended as `end` says (the key recording's last line):
+  // stops listening, writes the last screen's files and completes every
+  // output, each tried whatever became of the others. False when one could
+  // not be written, with a message for each in `errors`.
+  bool Finish(Machine& m, const ScriptEnd& end, std::vector<std::string>& errors);
   // The run failed: the keys recorded so far are kept, the rest given up.
   void Abandon(Machine& m);
   // The notices for the user, once each: no sound device, a WAV cut at the

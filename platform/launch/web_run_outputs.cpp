@@ -32,15 +32,15 @@ bool RunOutputs::Start(const RunOptions& o, Machine& m, Frontend& front_end, uin
   return true;
 }
 
-bool RunOutputs::Finish(Machine&, std::vector<std::string>& errors) {
+bool RunOutputs::Finish(Machine&, const ScriptEnd& end, std::vector<std::string>& errors) {
   std::string error;
-  if (files_ && !files_->keys.Close(error)) return errors.push_back(error), false;
+  if (files_ && !files_->keys.Close(end, error)) return errors.push_back(error), false;
   return true;
 }
 
-void RunOutputs::Abandon(Machine&) {
+void RunOutputs::Abandon(Machine& m) {
   std::string error;
-  if (files_) files_->keys.Close(error);
+  if (files_) files_->keys.Close({.how = ScriptEnd::kFault, .time_us = m.clock.Now()}, error);
 }
 
 std::vector<std::string> RunOutputs::TakeNotices() { return {}; }

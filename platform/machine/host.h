@@ -41,6 +41,7 @@ struct StopRequest {
     kTimeLimit,    // headless: --max-time has passed
     kDisplayLost,  // the window's display went away (its X server ended, say)
     kHostFault,    // the front-end failed on the host (reported on stderr)
+    kRecordingEnd, // a replay ran past the end its recording gives
   };
   Cause cause = Cause::kScriptDone;
   int status = exit_status::kRanOut;
@@ -50,6 +51,7 @@ struct StopRequest {
   static StopRequest TimeLimit() { return {Cause::kTimeLimit, exit_status::kRanOut}; }
   static StopRequest DisplayLost() { return {Cause::kDisplayLost, exit_status::kDisplayLost}; }
   static StopRequest HostFault() { return {Cause::kHostFault, exit_status::kPlatformFault}; }
+  static StopRequest RecordingEnd(int status) { return {Cause::kRecordingEnd, status}; }
 };
 
 enum class WaitKind {

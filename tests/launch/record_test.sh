@@ -96,7 +96,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     await_window_title "turtle_demos" "exit code 255" || failed "window: Ctrl+C did not end it: $(cat "$tmp/window.err")"
     xdotool key space  # after the end: closes the window, and is no key of the session
     wait "$pid"
-    [[ $(tail -n 1 "$tmp/window.keys") == *"<Ctrl-Break>" ]] || failed "window: the recording goes on after the end"
+    [[ $(tail -n 2 "$tmp/window.keys" | head -n 1) == *"<Ctrl-Break>" && $(tail -n 1 "$tmp/window.keys") == *"<end ctrl-break>" ]] ||
+      failed "window: the recording goes on after the end: $(tail -n 2 "$tmp/window.keys")"
     replay window 255 --screen-png "$tmp/window.png" turtle_demos
     [[ $("$probe" "$tmp/window.png" 199,149 99,49 150,100) == "6 6 1" ]] || failed "window: no brown square played back"
   else

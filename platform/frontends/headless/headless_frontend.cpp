@@ -78,6 +78,8 @@ class HeadlessFrontend final : public Frontend {
   }
 
   std::optional<uint32_t> ScriptSeed() const override { return header_.seed; }
+  // A replay of a session that ended by closing its window ends so too.
+  bool WindowClosed() const override { return header_.end && header_.end->how == ScriptEnd::kWindowClosed; }
 
   int Finish(Machine& m, int exit_code) override {
     m.keyboard.SetSource(nullptr);
@@ -87,26 +89,32 @@ class HeadlessFrontend final : public Frontend {
   void Poll(Machine& m, PollKind kind) override {
     if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
     if (m.clock.Now() > max_us_) return m.RequestStop(StopRequest::TimeLimit());
+    if (m.clock.Now() >= EndStopTime()) return StopAtEnd(m);
     // Keys and Ctrl-Break also arrive while the program works (so a break
     // ends a long drawing); snapshots wait for a wait of the program.
     Process(m, kind == PollKind::kKeyboard);
   }
 
  protected:
-  void TakeInput(Machine& m, WaitKind kind, bool) override { Process(m, kind != WaitKind::kPace); }
+  void TakeInput(Machine& m, WaitKind kind, bool) override {
+    if (m.clock.Now() >= EndStopTime()) return StopAtEnd(m);
+    Process(m, kind != WaitKind::kPace);
+  }
 
   // Virtual time: sleeping is moving the clock to the next thing that happens.
   bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
     if (const int sig = StopSignals::Caught()) return Stop(m, StopRequest::FatalSignal(sig));
-    // Waiting for a key that will never come.
-    if (WantsKey(kind) && !MoreToCome(m)) return Stop(m, StopRequest::ScriptDone());
-    const int64_t target = std::min(deadline, NextEventTime(m));
+    // Waiting for a key that will never come (a recording's end comes).
+    const int64_t end = EndStopTime(true);
+    if (WantsKey(kind) && !MoreToCome(m) && end == kForever) return Stop(m, StopRequest::ScriptDone());
+    const int64_t target = std::min({deadline, NextEventTime(m), end});
     if (target == kForever) return Stop(m, StopRequest::ScriptDone());
     if (target > max_us_) {
       m.clock.AdvanceTo(max_us_);
       return Stop(m, StopRequest::TimeLimit());
     }
     m.clock.AdvanceTo(target);
+    if (target == end) return StopAtEnd(m), false;
     return true;
   }
 
@@ -119,6 +127,35 @@ class HeadlessFrontend final : public Frontend {
   static bool Stop(Machine& m, const StopRequest& why) {
     m.RequestStop(why);
     return false;
+  }
+
+  // A recording's end: where the session was stopped from outside, the
+  // replay stops at that time with that status; where the program ended it,
+  // the replay gets there on its own, and is only stopped once past it.
+  // A script that ran out ran out in a wait: a replay's work goes on to it.
+  int64_t EndStopTime(bool in_sleep = false) const {
+    if (!header_.end) return kForever;
+    const bool at = !header_.end->ByProgram() && (in_sleep || header_.end->how != ScriptEnd::kRanOut);
+    return header_.end->time_us + (at ? 0 : 1);
+  }
+  void StopAtEnd(Machine& m) {
+    if (m.stop) return;
+    const ScriptEnd& end = *header_.end;
+    switch (end.how) {
+      case ScriptEnd::kSignal: return m.RequestStop(StopRequest::FatalSignal(end.value));
+      case ScriptEnd::kRanOut: return m.RequestStop(StopRequest::TimeLimit());
+      case ScriptEnd::kFault: return m.RequestStop(StopRequest::HostFault());
+      case ScriptEnd::kDisplayLost:
+        std::fprintf(stderr, "pc89: the recorded session lost its display here, at %.6f s: the replay ends with it\n",
+                     static_cast<double>(end.time_us) / 1e6);
+        return m.RequestStop(StopRequest::DisplayLost());
+      case ScriptEnd::kExit:
+      case ScriptEnd::kBreak:
+      case ScriptEnd::kWindowClosed:
+        std::fprintf(stderr, "pc89: the replay went past the session's end (%.6f s, status %d) and was stopped there: "
+                     "it did not run as the session did\n", static_cast<double>(end.time_us) / 1e6, end.Status());
+        return m.RequestStop(StopRequest::RecordingEnd(end.Status()));
+    }
   }
 
   // The script's next item, read when first asked for.
@@ -139,6 +176,8 @@ class HeadlessFrontend final : public Frontend {
           break;
         case ScriptItem::kSnap:
           snaps_.push_back({item->name, timeline_});
+          break;
+        case ScriptItem::kEnd:
           break;
         case ScriptItem::kKey:
         case ScriptItem::kBreak:
@@ -183,6 +222,8 @@ class HeadlessFrontend final : public Frontend {
         case ScriptItem::kSnap:
           if (!at_wait || m.keyboard.HasKey()) return;
           Snapshot(m, item->name);
+          break;
+        case ScriptItem::kEnd:  // only in a timed script
           break;
       }
       peeked_ = false;
@@ -239,6 +280,7 @@ std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, s
     error = where + error;
     return nullptr;
   }
+  if (const std::string cut = CutNotice(header); !cut.empty()) std::fprintf(stderr, "pc89: %s%s\n", where.c_str(), cut.c_str());
   return std::make_unique<HeadlessFrontend>(options, std::move(script), header);
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/charset/cp437.h"
+#include "platform/machine/host.h"
 #include "platform/machine/keymap.h"
 #include "platform/spelling/suggest.h"
 
@@ -133,7 +134,85 @@ std::string Seconds(int64_t us) {
   return s;
 }
 
+// The ends of a recording, as its last line names them.
+struct EndName {
+  ScriptEnd::How how;
+  const char* name;
+  bool takes_number;
+};
+constexpr EndName kEndNames[] = {
+    {ScriptEnd::kExit, "exit", true},          {ScriptEnd::kBreak, "ctrl-break", false},
+    {ScriptEnd::kWindowClosed, "window-closed", false}, {ScriptEnd::kSignal, "signal", true},
+    {ScriptEnd::kDisplayLost, "display-lost", false},   {ScriptEnd::kRanOut, "ran-out", false},
+    {ScriptEnd::kFault, "fault", false},
+};
+
+// "exit 0", "signal 15", "ctrl-break" ... (lower-case), as ScriptEnd.
+bool ParseEnd(std::string_view s, ScriptEnd& end) {
+  for (const EndName& e : kEndNames) {
+    const std::string_view name = e.name;
+    if (s.substr(0, name.size()) != name) continue;
+    const std::string_view rest = s.substr(name.size());
+    end = ScriptEnd{};
+    end.how = e.how;
+    if (!e.takes_number) return rest.empty();
+    uint64_t n = 0;
+    const uint64_t most = e.how == ScriptEnd::kExit ? 255 : 64;
+    if (rest.size() < 2 || rest[0] != ' ' || !ParseWhole(rest.substr(1), most, n)) return false;
+    if (e.how == ScriptEnd::kSignal && n == 0) return false;
+    end.value = static_cast<int>(n);
+    return true;
+  }
+  return false;
+}
+
+std::string EndText(const ScriptEnd& end) {
+  for (const EndName& e : kEndNames)
+    if (e.how == end.how)
+      return std::string("<end ") + e.name + (e.takes_number ? " " + std::to_string(end.value) : "") + ">";
+  return "<end fault>";
+}
+
+// Whether `rest` is the start of one UTF-8 character, cut before its end.
+bool CutUtf8(std::string_view rest) {
+  if (rest.empty()) return false;
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  const size_t needs = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (needs == 0 || rest.size() >= needs) return false;
+  for (size_t i = 1; i < rest.size(); ++i)
+    if ((static_cast<unsigned char>(rest[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
 }  // namespace
+
+int ScriptEnd::Status() const {
+  switch (how) {
+    case kExit: return value;
+    case kBreak:
+    case kWindowClosed: return exit_status::kBreak;
+    case kSignal: return exit_status::kSignalBase + value;
+    case kDisplayLost: return exit_status::kDisplayLost;
+    case kRanOut: return exit_status::kRanOut;
+    case kFault: break;
+  }
+  return exit_status::kPlatformFault;
+}
+
+bool KeyScriptReader::CutOff() const {
+  const std::string_view rest = text_.substr(pos_);
+  if (rest[0] != '<') return header_.timed && CutUtf8(rest);
+  if (rest.find_first_of("<>\n\r", 1) != std::string_view::npos) return false;
+  if (header_.timed) return true;
+  // The header, which the recorder writes before anything else.
+  if (begun_) return false;
+  const std::string fragment = Lower(rest.substr(1));
+  const size_t space = fragment.find(' ');
+  const std::string name = fragment.substr(0, space);
+  for (const std::string_view tag : {"seed", "time-of-day", "timed"})
+    if (space == std::string::npos ? tag.substr(0, name.size()) == name : tag == name && tag != "timed") return true;
+  return false;
+}
 
 bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
   const size_t at = pos_ + 1;  // 1-based, for messages
@@ -163,6 +242,14 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
       return error = "key script: " + quoted + " needs a character code and a scan code from 0 to 255, as in <key 0 3>",
              false;
     item.key = Key{static_cast<uint8_t>(ch), static_cast<uint8_t>(scan)};
+  } else if (auto arg = Argument(lower, inside, "end"); arg && !arg->empty()) {  // <End> alone is the key
+    item.kind = ScriptItem::kEnd;
+    if (!header_.timed)
+      return error = "key script: " + quoted + " at position " + std::to_string(at) +
+                     " ends a recorded script: it needs <timed> at the start", false;
+    if (!ParseEnd(Lower(*arg), item.end))
+      return error = "key script: " + quoted + " needs how the session ended: exit N, ctrl-break, window-closed, "
+                     "signal N, display-lost, ran-out or fault", false;
   } else if (lower == "ctrl-break") {
     item.kind = ScriptItem::kBreak;
   } else if (!NamedKey(inside, item.key)) {
@@ -186,6 +273,14 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
     if (header_.timed && (b == '\n' || b == '\r')) {
       ++pos_;
       continue;
+    }
+    if (ended_)
+      return error = "key script: position " + std::to_string(pos_ + 1) +
+                     " comes after the <end ...> line, which is a recording's last", false;
+    if (CutOff()) {
+      header_.cut = true;
+      pos_ = text_.size();
+      return false;
     }
     if (b == '<') {
       const size_t close = text_.find('>', pos_);
@@ -226,6 +321,7 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
       }
       if (!Tag(close, item, error)) return false;
       begun_ = true;
+      ended_ = item.kind == ScriptItem::kEnd;
       pos_ = close + 1;
       return true;
     }
@@ -244,6 +340,8 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
     pos_ += n;
     return true;
   }
+  // A recording that stops before its <end> line was cut there.
+  if (header_.timed && !ended_) header_.cut = true;
   return false;
 }
 
@@ -251,9 +349,18 @@ bool CheckKeyScript(std::string_view text, ScriptHeader& header, std::string& er
   KeyScriptReader reader(text);
   ScriptItem item;
   std::set<std::string> snaps;
-  while (reader.Next(item, error))
+  std::optional<ScriptEnd> end;
+  int64_t timeline = 0;
+  size_t keys = 0;
+  while (reader.Next(item, error)) {
     if (item.kind == ScriptItem::kSnap) snaps.insert(item.name);
+    if (item.kind == ScriptItem::kWait) timeline += item.wait_us;
+    if (item.kind == ScriptItem::kKey || item.kind == ScriptItem::kBreak) ++keys;
+    if (item.kind == ScriptItem::kEnd) (end = item.end)->time_us = timeline;
+  }
   header = reader.header();
+  header.end = end;
+  header.keys = keys;
   header.snaps.assign(snaps.begin(), snaps.end());
   return error.empty();
 }
@@ -280,6 +387,16 @@ std::string TimedScriptStart(uint32_t seed, int64_t time_of_day_us) {
 std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us) {
   std::string entry = since_us > 0 ? "\n<wait " + Seconds(since_us) + ">" : "";
   return entry + (e.kind == KeyEvent::kBreak ? "<Ctrl-Break>" : ScriptKey(e.key));
+}
+
+std::string TimedScriptEnd(const ScriptEnd& end, int64_t since_us) {
+  return (since_us > 0 ? "\n<wait " + Seconds(since_us) + ">" : std::string("\n")) + EndText(end) + "\n";
+}
+
+std::string CutNotice(const ScriptHeader& header) {
+  if (!header.cut) return "";
+  return "the recording is cut short (it has no <end> line): replaying the " + std::to_string(header.keys) +
+         (header.keys == 1 ? " key" : " keys") + " it holds";
 }
 
 }  // namespace pc89

@@ -7,7 +7,10 @@
 // <seed N> gives the run's seed as --seed does, <time-of-day HH:MM:SS.ffffff>
 // the time the BIOS clock starts from, and <timed> makes the script a timeline: each
 // key goes in at its own time from the start of the run, and line breaks are
-// only layout (docs/platform.md says exactly how).
+// only layout (docs/platform.md says exactly how). A recording's last line,
+// <end ...>, says how the session ended and, by its place on the timeline,
+// when; a timed script cut short (a full disk, a killed recorder) keeps
+// every whole key it holds and reads as cut.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -19,11 +22,27 @@
 
 namespace pc89 {
 
+// How a recorded session ended: <end exit N>, <end ctrl-break>, <end
+// window-closed>, <end signal N>, <end display-lost>, <end ran-out>,
+// <end fault>.
+struct ScriptEnd {
+  enum How { kExit, kBreak, kWindowClosed, kSignal, kDisplayLost, kRanOut, kFault } how = kExit;
+  int value = 0;         // kExit: the status; kSignal: the signal's number
+  int64_t time_us = 0;   // on the timeline, where the script says it
+  // The run's exit status.
+  int Status() const;
+  // The program ended the session itself (its own exit, or the Ctrl-Break
+  // the script holds before the end): a replay gets there on its own.
+  bool ByProgram() const { return how == kExit || how == kBreak || how == kWindowClosed; }
+  bool operator==(const ScriptEnd&) const = default;
+};
+
 struct ScriptItem {
-  enum Kind { kKey, kBreak, kWait, kSnap } kind = kKey;
+  enum Kind { kKey, kBreak, kWait, kSnap, kEnd } kind = kKey;
   Key key;
   int64_t wait_us = 0;
   std::string name;
+  ScriptEnd end;
 };
 
 // What a script says of the whole run, before its first key.
@@ -32,6 +51,10 @@ struct ScriptHeader {
   std::optional<int64_t> time_of_day_us;  // <time-of-day HH:MM:SS.ffffff>: the clock's start
   bool timed = false;                      // <timed>
   std::vector<std::string> snaps;          // the names of its <snap NAME>s, each once (CheckKeyScript)
+  // Known once the whole script has been read (CheckKeyScript):
+  std::optional<ScriptEnd> end;  // its <end ...>, at its time
+  bool cut = false;              // a timed script cut short: no <end>, or a last item cut through
+  size_t keys = 0;               // its keys and Ctrl-Breaks
 };
 
 // Reads a script an item at a time, so that a long script costs its text
@@ -47,10 +70,14 @@ class KeyScriptReader {
 
  private:
   bool Tag(size_t close, ScriptItem& item, std::string& error);
+  // The text from pos_ on is the start of an item, cut off: a recording's
+  // last write that did not reach the disk whole.
+  bool CutOff() const;
 
   std::string_view text_;
   size_t pos_ = 0;
   bool begun_ = false;  // an item past the header has been read
+  bool ended_ = false;  // <end ...> has been read
   ScriptHeader header_;
 };
 
@@ -64,6 +91,10 @@ bool ParseKeyScript(std::string_view text, std::vector<ScriptItem>& out, std::st
 // `since_us` after the one before it. A script cut after any entry is whole.
 std::string TimedScriptStart(uint32_t seed, int64_t time_of_day_us);
 std::string TimedScriptEntry(const KeyEvent& e, int64_t since_us);
+// The last line: how the run ended, `since_us` after the last key.
+std::string TimedScriptEnd(const ScriptEnd& end, int64_t since_us);
+// The one line a replay says of a cut recording, or "" when it is whole.
+std::string CutNotice(const ScriptHeader& header);
 // How a script writes key `k`, so that it reads back as `k`.
 std::string ScriptKey(Key k);
 

@@ -80,6 +80,8 @@ class WindowFrontend final : public Frontend {
 
   bool PlaysSound() const override { return true; }
 
+  bool WindowClosed() const override { return closed_ && !ending_; }
+
   void Poll(Machine& m, PollKind) override {
     const int64_t now = HostMonotonicUs();
     if (now < next_service_us_) return;

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/frontends/headless/key_script.h"
 #include "tests/support/headless_run.h"
 #include "tools/pc89/programs.h"
 
@@ -71,8 +72,15 @@ void ExpectReplaySame(const Session& s) {
   EXPECT_EQ(played.attrs, recorded.attrs);
   EXPECT_TRUE(played.png_bytes == recorded.png_bytes) << "the last frames differ";
   EXPECT_EQ(played.sound_log, recorded.sound_log);
-  // And it records itself again as it was.
-  // (its own recording puts each key where it went in: at a place of the program)
+  // It ends as the session did, at the same time, which both recordings say.
+  ScriptHeader session, replayed;
+  std::string error;
+  ASSERT_TRUE(CheckKeyScript(recorded.recording, session, error)) << error;
+  ASSERT_TRUE(CheckKeyScript(played.recording, replayed, error)) << error;
+  ASSERT_TRUE(session.end.has_value()) << recorded.recording.substr(recorded.recording.size() - 80);
+  EXPECT_EQ(replayed.end, session.end);
+  EXPECT_EQ(session.end->Status(), recorded.exit_code);
+  EXPECT_FALSE(session.cut);
 }
 
 TEST(RecordReplay, HandWrittenSessionsPlayBackTheSame) {

@@ -53,6 +53,12 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
       {"<time-of-day 12:00:60>", "a time from"}, {"<time-of-day noon>", "a time from"},
       {"x<time-of-day 12:00:00>", "belongs at the start"},
       {"<key 1>", "character code and a scan code"}, {"<key 256 1>", "character code"},
+      // The end line: a recording's, its last.
+      {"a<end exit 0>", "needs <timed>"}, {"<timed><end exit>", "how the session ended"},
+      {"<timed><end exit 256>", "how the session ended"}, {"<timed><end signal 0>", "how the session ended"},
+      {"<timed><end quit>", "how the session ended"}, {"<timed><end exit 0>\na", "comes after the <end"},
+      // Only a recording is taken as cut; a hand-written slip is refused.
+      {"a<seed 1", "never closed"}, {"<wait 1", "never closed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -101,6 +107,63 @@ TEST(KeyScript, ATimedScriptHasItsSeedFirstAndItsLinesAreLayout) {
   ASSERT_TRUE(CheckKeyScript("<seed 0>x", header, error));
   EXPECT_EQ(header.seed, 0u);
   EXPECT_FALSE(header.timed);
+}
+
+TEST(KeyScript, TheEndLineSaysHowAndWhenTheSessionEnded) {
+  const struct {
+    ScriptEnd end;
+    const char* text;
+    int status;
+  } cases[] = {
+      {{ScriptEnd::kExit, 0}, "<end exit 0>", 0},        {{ScriptEnd::kExit, 106}, "<end exit 106>", 106},
+      {{ScriptEnd::kBreak}, "<end ctrl-break>", 255},    {{ScriptEnd::kWindowClosed}, "<end window-closed>", 255},
+      {{ScriptEnd::kSignal, 15}, "<end signal 15>", 143}, {{ScriptEnd::kSignal, 1}, "<end signal 1>", 129},
+      {{ScriptEnd::kDisplayLost}, "<end display-lost>", 1}, {{ScriptEnd::kRanOut}, "<end ran-out>", 124},
+      {{ScriptEnd::kFault}, "<end fault>", 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string line = TimedScriptEnd(c.end, 1'250'000);
+    EXPECT_EQ(line, std::string("\n<wait 1.25>") + c.text + "\n");
+    ScriptHeader header;
+    std::string error;
+    ASSERT_TRUE(CheckKeyScript(TimedScriptStart(1, 0) + "\n<wait 2>a" + line, header, error)) << error;
+    ASSERT_TRUE(header.end.has_value());
+    EXPECT_EQ(header.end->how, c.end.how);
+    EXPECT_EQ(header.end->Status(), c.status);
+    EXPECT_EQ(header.end->time_us, 3'250'000);
+    EXPECT_FALSE(header.cut);
+    EXPECT_EQ(header.keys, 1u);
+  }
+}
+
+// A recording cut anywhere (a full disk, a killed recorder) holds its whole
+// keys, and reads as cut; only the whole recording has its end.
+TEST(KeyScript, ARecordingCutAnywhereKeepsItsWholeKeys) {
+  const std::string whole = TimedScriptStart(9, 0) + "\n<wait 0.5>a\n<wait 1.25>ñ<F9>\n<wait 0.000731><Ctrl-Break>" +
+                            TimedScriptEnd({ScriptEnd::kSignal, 15}, 2'000'000);
+  // Where each key's text ends.
+  const std::vector<size_t> key_ends = {whole.find("a\n") + 1, whole.find("ñ") + 2, whole.find("<F9>") + 4,
+                                        whole.find("<Ctrl-Break>") + 12};
+  for (size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE("cut after " + std::to_string(length) + " bytes: ..." + whole.substr(length > 30 ? length - 30 : 0, 30));
+    std::vector<ScriptItem> items;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(std::string_view(whole).substr(0, length), items, error)) << error;
+    size_t keys = 0;
+    for (const ScriptItem& i : items) keys += i.kind == ScriptItem::kKey || i.kind == ScriptItem::kBreak;
+    size_t want = 0;
+    for (size_t end : key_ends) want += end <= length;
+    EXPECT_EQ(keys, want);
+    ScriptHeader header;
+    ASSERT_TRUE(CheckKeyScript(std::string_view(whole).substr(0, length), header, error)) << error;
+    const bool has_end = length >= whole.find("<end") + std::string("<end signal 15>").size();
+    EXPECT_EQ(header.end.has_value(), has_end);
+    // Cut between the header's items, it is a script of no keys, as one could write it.
+    const bool untimed = length == 0 || length == whole.find("<time-of-day") || length == whole.find("<timed>");
+    EXPECT_EQ(header.cut, !has_end && !untimed);
+    EXPECT_EQ(CutNotice(header).empty(), !header.cut);
+  }
 }
 
 TEST(KeyScript, EveryKeyIsWrittenSoThatItReadsBack) {
