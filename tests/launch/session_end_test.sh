@@ -22,7 +22,7 @@ cat > "$tmp/run.sh" <<'RUN'
 name=$1; shift
 sh -c 'echo $$ > "$0.pid"; exec "$@"' "$name" "$@" 2>"$name.err"
 echo $? > "$name.exit"
-exec sleep 600
+[ -n "$TMUX" ] && exec sleep 600  # a pane that stays, for its last screen
 RUN
 # The ways to end a session, each given the session's name.
 menu_4() { T send-keys -t "$1" BSpace BSpace 4 Enter; }
@@ -41,7 +41,8 @@ live() {
     for _ in $(seq 200); do T capture-pane -p -t "$name" | grep -qE "     N|OPCION" && break; sleep 0.05; done
     T send-keys -t "$name" a b
   else
-    (cd "$tmp" && sh "$tmp/run.sh" "$tmp/$name" "$pc89" --frontend window --mute --record-keys "$tmp/$name.keys" "$program") &
+    (cd "$tmp" && sh "$tmp/run.sh" "$tmp/$name" "$pc89" --frontend window --mute --record-keys "$tmp/$name.keys" "$program") \
+      </dev/null >/dev/null 2>&1 &
     await_window_title "$program" "pc89" || { failed "$name: no window came up"; return 1; }
     xdotool windowfocus --sync "$win"
     xdotool type --delay 30 ab
