@@ -18,12 +18,16 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   exit 1
 fi
 jobs=${FUZZ_JOBS:-${#targets[@]}}
-seeds=${FUZZ_SEEDS:-$(cd "$(dirname "$0")/.." && pwd)/fuzz/corpus}
+seeds=$(cd "${FUZZ_SEEDS:-$(dirname "$0")/../fuzz/corpus}" 2>/dev/null && pwd) ||
+  { echo "fuzz: no seed folder ${FUZZ_SEEDS:-fuzz/corpus}" >&2; exit 1; }
 mkdir -p "$dir/artifacts"
 
+dir=$(cd "$dir" && pwd)
 run() {
   local t=$1
-  mkdir -p "$dir/corpus/$t" "$seeds/$t"
+  mkdir -p "$dir/corpus/$t" "$seeds/$t" "$dir/scratch/$t"
+  # In a folder of its own: the files a target's runs write land there.
+  cd "$dir/scratch/$t" || return
   "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/artifacts/$t-" \
     "$dir/corpus/$t" "$seeds/$t" >"$dir/$t.log" 2>&1

@@ -64,9 +64,11 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
 }  // namespace
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
-  // A closed pipe is then an output that could not be written, which the
-  // run reports, rather than a kill that leaves the other outputs unwritten.
+  // A closed pipe or a file size limit (ulimit -f) is then an output that
+  // could not be written, which the run reports, rather than a kill that
+  // leaves the other outputs unwritten.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   if (!RunOutputs::Check(options, error)) return Refuse(error);
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;

@@ -1,14 +1,21 @@
 #include "platform/outputs/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+
+#include "platform/host/stop_signals.h"
 
 namespace pc89 {
 
@@ -36,6 +43,9 @@ int OwnDescriptor(const std::string& path) {
   return -1;
 }
 
+// A name of descriptor `fd` that linkat can follow to its file.
+std::string FdLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -57,6 +67,84 @@ std::string RandomSuffix() {
   return s;
 }
 
+// Where a named temporary file of `path` begins: hidden, beside it, with
+// the machine and the process that made it, so that a later run can tell a
+// leftover of a dead run of ours from anyone else's file. Short enough for
+// the file system's name limit.
+std::string TemporaryStem(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  uint32_t hash = 2166136261u;
+  for (const char* p = host; *p; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "%08x-", hash);
+  return dir + "." + path.substr(dir.size(), 200) + ".pc89-" + tag;
+}
+
+// Removes the named temporary files of `path` that runs of ours on this
+// machine left when they were killed: their process is gone, and they are
+// the user's own regular files.
+void RemoveLeftovers(const std::string& path) {
+  const std::string stem = TemporaryStem(path);
+  const size_t slash = stem.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : stem.substr(0, slash + 1);
+  const std::string prefix = slash == std::string::npos ? stem : stem.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name(e->d_name);
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // PID-XXXXXX after the stem.
+    const std::string_view rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string_view::npos || rest.size() - dash - 1 != 6 || dash > 9) continue;
+    long pid = 0;
+    bool digits = true;
+    for (size_t i = 0; i < dash; ++i) {
+      digits = digits && rest[i] >= '0' && rest[i] <= '9';
+      pid = pid * 10 + (rest[i] - '0');
+    }
+    if (!digits || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+      unlinkat(dirfd(d), e->d_name, 0);
+  }
+  closedir(d);
+}
+
+// The named temporary files of this process, for a forced end (a stop
+// signal's run that did not end in time) to remove from a signal handler.
+struct Pending {
+  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 named
+  char path[PATH_MAX];
+};
+Pending pending[16];
+
+void RemovePending() {
+  for (Pending& p : pending)
+    if (p.state.load() == 2) unlink(p.path);
+}
+
+int AddPending(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  static const bool hooked = StopSignals::AtForcedEnd(RemovePending);
+  (void)hooked;
+  for (int i = 0; i < static_cast<int>(std::size(pending)); ++i) {
+    int free = 0;
+    if (!pending[i].state.compare_exchange_strong(free, 1)) continue;
+    std::memcpy(pending[i].path, path.c_str(), path.size() + 1);
+    pending[i].state = 2;
+    return i;
+  }
+  return -1;
+}
+
+void DropPending(int slot) {
+  if (slot >= 0) pending[slot].state = 0;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -66,7 +154,7 @@ bool OutputFile::Fail(int err) {
   return false;
 }
 
-bool OutputFile::Open(const std::string& path, Mode mode) {
+bool OutputFile::Open(const std::string& path, Mode mode, Temporary temporary) {
   Abandon();
   path_ = path;
   mode_ = mode;
@@ -107,29 +195,68 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   const bool replacing = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (replacing && access(path.c_str(), W_OK) != 0) return Fail(errno);
 
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  // Hidden, and short enough for the file system's name limit.
-  const std::string stem = dir + "." + path.substr(dir.size(), 200) + ".";
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    const std::string temp = stem + RandomSuffix();
-    fd_ = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0) temp_ = temp;
-    else if (errno != EEXIST) return Fail(errno);
+  RemoveLeftovers(path);
+  // Unnamed where the file system allows, so that no crash can leave it
+  // visible: it gets a name only when complete (Place).
+  if (temporary == Temporary::kUnnamedWherePossible) {
+    const std::string folder = FolderOf(path);
+    fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Named later through /proc; without it, a named file from the start.
+    if (fd_ >= 0 && access(FdLink(fd_).c_str(), F_OK) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+    unnamed_ = fd_ >= 0;
   }
-  if (fd_ < 0) return Fail(EEXIST);
+  if (fd_ < 0 && !NameTemporary()) return false;
   // The new file keeps the old one's permissions, as the shell's ">" does.
   if (replacing) fchmod(fd_, st.st_mode & 07777);
   seekable_ = true;
-  if (mode == Mode::kStream) {
-    if (rename(temp_.c_str(), path.c_str()) != 0) {
-      const int err = errno;
-      Abandon();
-      return Fail(err);
-    }
-    temp_.clear();
+  // A stream is read while the run goes on: in place from the start.
+  if (mode == Mode::kStream && !Place()) {
+    Abandon();
+    return false;
   }
   return true;
+}
+
+bool OutputFile::NameTemporary() {
+  const std::string stem = TemporaryStem(path_) + std::to_string(getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = stem + RandomSuffix();
+    int made;
+    if (unnamed_) {
+      made = linkat(AT_FDCWD, FdLink(fd_).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+      fd_ = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      made = fd_ >= 0 ? 0 : -1;
+    }
+    if (made == 0) {
+      temp_ = temp;
+      pending_ = AddPending(temp);
+      return true;
+    }
+    if (errno != EEXIST) return Fail(errno);
+  }
+  return Fail(EEXIST);
+}
+
+bool OutputFile::Place() {
+  if (unnamed_) {
+    if (!NameTemporary()) return false;
+    unnamed_ = false;
+  }
+  if (rename(temp_.c_str(), path_.c_str()) != 0) return Fail(errno);
+  DropTemporary(false);
+  return true;
+}
+
+void OutputFile::DropTemporary(bool remove) {
+  if (temp_.empty()) return;
+  if (remove) unlink(temp_.c_str());
+  DropPending(pending_);
+  pending_ = -1;
+  temp_.clear();
 }
 
 bool OutputFile::WriteFd(const void* data, size_t size) {
@@ -193,26 +320,27 @@ bool OutputFile::CloseFd() {
 
 bool OutputFile::Commit() {
   if (fd_ < 0) return failed() ? false : Fail(EBADF);
-  bool ok = Flush();
+  // Only a file whose every write succeeded takes the target's place.
+  bool ok = !failed() && Flush();
+  // An unnamed file is named before its descriptor goes.
+  if (ok && unnamed_) ok = NameTemporary();
+  unnamed_ = false;
   ok = CloseFd() && ok;
   if (!temp_.empty()) {
-    if (ok && rename(temp_.c_str(), path_.c_str()) != 0) ok = Fail(errno);
-    if (!ok) unlink(temp_.c_str());
-    temp_.clear();
+    if (ok) ok = Place();
+    DropTemporary(true);
   }
   return ok && !failed();
 }
 
 void OutputFile::Abandon() {
   buffer_.clear();
+  unnamed_ = false;
   if (fd_ >= 0) {
     close(fd_);
     fd_ = -1;
   }
-  if (!temp_.empty()) {
-    unlink(temp_.c_str());
-    temp_.clear();
-  }
+  DropTemporary(true);
 }
 
 bool WriteOutputFile(const std::string& path, std::string_view bytes, std::string& error) {

@@ -1,7 +1,10 @@
 // The one way pc89 writes a file. A regular file (or one not there yet) is
 // written to a temporary file beside it and renamed over it when complete:
 // a failed run leaves the old file as it was, and a symlink is replaced,
-// never followed. Anything else (a pipe, a terminal, /dev/null, a descriptor
+// never followed. The temporary file has no name (O_TMPFILE) until it is
+// complete, where the file system allows, so no crash leaves it behind;
+// elsewhere it is hidden, named with the process that made it, and the next
+// output to the same path removes those a killed run left. Anything else (a pipe, a terminal, /dev/null, a descriptor
 // named as /dev/stdout or /dev/fd/N) is written in place. Every write and the
 // close are checked once; the first failure is kept as "cannot write PATH:
 // REASON". A closed pipe is such a failure when the process ignores SIGPIPE.
@@ -24,6 +27,11 @@ class OutputFile {
     kStream,
   };
 
+  enum class Temporary {
+    kUnnamedWherePossible,
+    kNamed,  // what a file system without unnamed files gets (tests)
+  };
+
   OutputFile() = default;
   // An output not committed is abandoned.
   ~OutputFile();
@@ -32,7 +40,8 @@ class OutputFile {
 
   // False, with error(), when `path` cannot be opened. An output still open
   // is abandoned first.
-  bool Open(const std::string& path, Mode mode = Mode::kWhole);
+  bool Open(const std::string& path, Mode mode = Mode::kWhole,
+            Temporary temporary = Temporary::kUnnamedWherePossible);
   // Appends. False once anything has failed; later writes are not tried.
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
@@ -41,8 +50,9 @@ class OutputFile {
   // Rewrites `size` bytes at `offset` from the output's start (a header
   // whose sizes are known at the end). Seekable outputs only.
   bool WriteAt(uint64_t offset, const void* data, size_t size);
-  // Writes what is buffered, closes and renames the file into place. False
-  // after any failure, and then no temporary file is left.
+  // Writes what is buffered, closes and renames the file into place, only
+  // if every write succeeded. False after any failure, and then the target
+  // is as it was and no temporary file is left.
   bool Commit();
   // Gives the output up: a temporary file is removed and the target left as
   // it was (a stream or a pipe keeps what it was given).
@@ -60,9 +70,18 @@ class OutputFile {
   bool Fail(int err);
   // Closes the descriptor once, whatever close() says.
   bool CloseFd();
+  // Gives the temporary file a hidden name beside the target (an unnamed
+  // one is linked there).
+  bool NameTemporary();
+  // Renames the temporary file over the target.
+  bool Place();
+  // Forgets the temporary file's name, removing the file if `remove`.
+  void DropTemporary(bool remove);
 
   std::string path_;
-  std::string temp_;  // the temporary file while there is one
+  std::string temp_;  // the temporary file's name while it has one
+  bool unnamed_ = false;  // fd_ is a temporary file without a name yet
+  int pending_ = -1;      // its slot among the names a forced end removes
   int fd_ = -1;
   Mode mode_ = Mode::kWhole;
   bool seekable_ = false;

@@ -100,27 +100,59 @@ wav_valid() {  # wav_valid FILE: the sizes say the file's length
 row 106 "" -- --keys '1<Enter>12x<Enter>' --wav error.wav turtle_demos
 wav_valid error.wav || bad "the WAV after a run-time error is not valid"
 
-# SIGTERM and SIGHUP to a headless run under way: 128 + N, the outputs
-# complete and no temporary file left.
-for sig in TERM HUP; do
+# SIGTERM and SIGHUP to a headless run under way, and two SIGTERMs in a row
+# (coreutils' timeout sends two: to pc89, then to its group): 128 + N, the
+# outputs complete and no temporary file left.
+unnamed_sizes() {  # the sizes of the unnamed files pid $1 writes in sig/, smallest first
+  local fd
+  for fd in /proc/"$1"/fd/*; do
+    [[ $(readlink "$fd" 2>/dev/null) == "$tmp/sig/#"* ]] && stat -L -c %s "$fd" 2>/dev/null
+  done | sort -n
+}
+for sigs in TERM HUP "TERM TERM"; do
   rm -rf sig && mkdir sig
   "$pc89" --seed 1 --max-time 36000 --wav sig/run.wav --screen-gif sig/run.gif --screen-text sig/last.txt marquee \
     2>sig/err &
   pid=$!
-  # Killed once the GIF is well under way.
+  # Signalled once the GIF is well under way (the silent WAV is still empty).
   for _ in $(seq 500); do
-    [[ $(find sig -name '.run.gif.*' -size +20k | wc -l) -gt 0 ]] && break
+    [[ $(unnamed_sizes $pid | tail -1) -gt 20000 ]] 2>/dev/null && break
     sleep 0.01
   done
-  kill -$sig $pid
+  for sig in $sigs; do kill -$sig $pid; done
   wait $pid
   status=$?
-  want=$((128 + $(kill -l $sig)))
-  [[ $status -eq $want ]] || bad "SIG$sig: status $status, want $want: $(cat sig/err)"
-  wav_valid sig/run.wav || bad "the WAV after SIG$sig is not valid"
-  [[ $(tail -c 1 sig/run.gif | od -An -t x1 | tr -d ' ') == 3b ]] || bad "the GIF after SIG$sig has no end"
-  [[ $(wc -l <sig/last.txt) -eq 25 ]] || bad "--screen-text not written after SIG$sig"
-  [[ -z $(find sig -name '.*' -type f) ]] || bad "SIG$sig left $(find sig -name '.*' -type f)"
+  want=$((128 + $(kill -l ${sigs%% *})))
+  [[ $status -eq $want ]] || bad "SIG$sigs: status $status, want $want: $(cat sig/err)"
+  wav_valid sig/run.wav || bad "the WAV after SIG$sigs is not valid"
+  [[ $(tail -c 1 sig/run.gif | od -An -t x1 | tr -d ' ') == 3b ]] || bad "the GIF after SIG$sigs has no end"
+  [[ $(wc -l <sig/last.txt) -eq 25 ]] || bad "--screen-text not written after SIG$sigs"
+  [[ -z $(find sig -name '.*' -type f) ]] || bad "SIG$sigs left $(find sig -name '.*' -type f)"
+done
+
+# Killed outright (kill -9) while writing: the old files are as they were,
+# and no temporary file is left to see.
+rm -rf sig && mkdir sig && echo OLD >sig/k9.wav
+"$pc89" --seed 1 --max-time 36000 --wav sig/k9.wav --screen-gif sig/k9.gif marquee 2>/dev/null &
+pid=$!
+for _ in $(seq 500); do
+  [[ $(unnamed_sizes $pid | wc -l) -eq 2 ]] && break
+  sleep 0.01
+done
+kill -9 $pid
+wait $pid 2>/dev/null
+[[ "$(cat sig/k9.wav)" == OLD && ! -e sig/k9.gif ]] || bad "kill -9 changed the outputs: $(ls -a sig)"
+[[ -z $(find sig -name '.*' -type f) ]] || bad "kill -9 left $(find sig -name '.*' -type f)"
+
+# A file size limit (ulimit -f) is a failed write like a full disk, not a
+# kill by SIGXFSZ: the old file is kept and nothing half-written is left.
+for out in wav screen-gif; do
+  rm -rf lim && mkdir lim && echo OLD >lim/out
+  (ulimit -f 4 && exec "$pc89" --seed 1 --max-time 60 --$out lim/out marquee) 2>lim/err
+  status=$?
+  [[ $status -eq 1 && "$(cat lim/err)" == "pc89: cannot write lim/out: File too large" ]] ||
+    bad "--$out over ulimit -f: status $status, said $(cat lim/err)"
+  [[ "$(cat lim/out)" == OLD && -z $(find lim -name '.*' -type f) ]] || bad "--$out over ulimit -f: $(ls -la lim)"
 done
 
 # On a pipe the header says "length unknown", and sox reads every sample

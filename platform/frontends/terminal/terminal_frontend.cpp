@@ -22,6 +22,7 @@
 #include "platform/frontends/terminal/terminal_screen.h"
 #include "platform/frontends/terminal/tty_guard.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine/keymap.h"
 #include "platform/machine/machine.h"
 #include "platform/render/changes.h"
@@ -109,7 +110,7 @@ class TerminalFrontend final : public Frontend {
   bool PlaysSound() const override { return true; }
 
   int Finish(Machine& m, int exit_code) override {
-    dying_by_ = tty_guard::TerminatingSignal();
+    dying_by_ = StopSignals::Caught();
     Restore(m);
     return exit_code;
   }
@@ -121,7 +122,7 @@ class TerminalFrontend final : public Frontend {
   void Abort(Machine& m) override { Restore(m); }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
     const int64_t now = HostMonotonicUs();
     const int64_t every = kind == PollKind::kKeyboard ? kKeyboardCheckUs : kWorkCheckUs;
     if (now - input_.last_check < every && now < frames_.next) return;
@@ -181,7 +182,7 @@ class TerminalFrontend final : public Frontend {
   // just found on the terminal and the signal pipe; null to look now.
   void Pump(Machine& m, int64_t now, bool idle, const pollfd* polled) {
     input_.last_check = now;
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty_guard::WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {StopSignals::WakeFd(), POLLIN, 0}};
     const timespec zero{0, 0};
     if (polled) {
       fds[0].revents = polled[0].revents;
@@ -194,7 +195,7 @@ class TerminalFrontend final : public Frontend {
     std::vector<TermInput> inputs;
     input_.decoder.Expire(now, inputs);
     Deliver(m, inputs);
-    if (const int sig = tty_guard::TerminatingSignal()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
     if (input_.hung_up) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
     if (idle || now >= frames_.next) Redraw(m, now, false);
   }
@@ -222,6 +223,7 @@ class TerminalFrontend final : public Frontend {
   }
 
   void HandleSignals() {
+    StopSignals::Drain();
     const unsigned events = tty_guard::TakeEvents();
     if (events & tty_guard::kContinued) {
       // The shell may have changed the settings while we were stopped.
@@ -239,7 +241,7 @@ class TerminalFrontend final : public Frontend {
   bool SleepUntil(int64_t until) {
     pollfd (&fds)[2] = input_.fds;
     fds[0] = {STDIN_FILENO, POLLIN, 0};
-    fds[1] = {tty_guard::WakeFd(), POLLIN, 0};
+    fds[1] = {StopSignals::WakeFd(), POLLIN, 0};
     if (until == kForever) return ppoll(fds, 2, nullptr, nullptr) >= 0;
     const int64_t left = until - HostMonotonicUs();
     if (left <= 0) return false;
@@ -493,6 +495,8 @@ class TerminalFrontend final : public Frontend {
     tty_guard::Uninstall();
   }
 
+  // First, so that it outlives everything the run completes.
+  StopSignals stop_signals_;
   LiveOptions options_;
   TerminalScreen screen_;
   termios shell_mode_{}, program_mode_{};

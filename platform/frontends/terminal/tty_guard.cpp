@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/frontends/terminal/screen_cells.h"
+#include "platform/host/stop_signals.h"
 #include "platform/machine/memory.h"
 
 namespace pc89::tty_guard {
@@ -21,12 +22,10 @@ struct State {
   Setup setup;
   termios program_mode{};
   std::string enter;
-  int pipe_r = -1, pipe_w = -1;
   // Atomics, lock-free: a signal may land on any thread, the sound's too.
   std::atomic<int> active{0};
   std::atomic<unsigned> events{0};
-  std::atomic<int> terminating{0};
-  bool atexit_done = false;
+  bool installed = false, atexit_done = false;
   struct sigaction old[32];
 };
 State g;
@@ -35,7 +34,9 @@ State g;
 TermCell g_cells[kTextCols * kTextRows];
 char g_text[160 * 1024];
 
-constexpr int kDeferred[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGWINCH, SIGCONT};
+// The stop signals are the host's one catcher's (platform/host/stop_signals.h);
+// a forced end there gives the terminal back through RestoreAtForcedEnd.
+constexpr int kDeferred[] = {SIGWINCH, SIGCONT};
 constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -46,15 +47,6 @@ void WriteAll(int fd, const char* p, size_t n) {
     p += w;
     n -= static_cast<size_t>(w);
   }
-}
-
-void Wake() {
-  const int saved = errno;
-  if (g.pipe_w >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t ignored = write(g.pipe_w, &c, 1);
-  }
-  errno = saved;
 }
 
 // The terminal as we found it, and the last screen left in it; safe in a
@@ -77,21 +69,11 @@ void RestoreFromHandler(bool print_screen) {
 }
 
 void OnDeferred(int sig) {
-  switch (sig) {
-    case SIGWINCH: g.events |= kResized; break;
-    case SIGCONT: g.events |= kContinued; break;
-    default:
-      if (g.terminating.exchange(sig)) {
-        // Asked twice: the program is not getting to its end, so end here.
-        RestoreFromHandler(true);
-        signal(sig, SIG_DFL);
-        raise(sig);
-        _exit(128 + sig);
-      }
-      break;
-  }
-  Wake();
+  g.events |= sig == SIGWINCH ? kResized : kContinued;
+  StopSignals::Wake();
 }
+
+void RestoreAtForcedEnd() { RestoreFromHandler(true); }
 
 void OnFatal(int sig) {
   RestoreFromHandler(true);
@@ -123,7 +105,7 @@ void OnStop(int) {
     WriteAll(fd, g.enter.data(), g.enter.size());
   }
   g.events |= kContinued;
-  Wake();
+  StopSignals::Wake();
   errno = saved;
 }
 
@@ -148,18 +130,16 @@ bool InForeground(int fd) {
 }
 
 bool Install(const Setup& setup, std::string& error) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("cannot create a pipe for signals: ") + std::strerror(errno);
+  if (StopSignals::WakeFd() < 0) {
+    error = "cannot create a pipe for signals";
     return false;
   }
   g.setup = setup;
   g.program_mode = setup.shell_mode;
-  g.pipe_r = fds[0];
-  g.pipe_w = fds[1];
   g.events = 0;
-  g.terminating = 0;
   g.active = 1;
+  g.installed = true;
+  StopSignals::AtForcedEnd(RestoreAtForcedEnd);
   for (const int sig : kDeferred) Handle(sig, OnDeferred, SA_RESTART);
   for (const int sig : kFatal) Handle(sig, OnFatal, SA_RESETHAND | SA_NODEFER);
   Handle(SIGTSTP, OnStop, SA_RESTART | SA_NODEFER);
@@ -189,26 +169,15 @@ void SetLeave(const std::string& leave, SgrStyle style) {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-int WakeFd() { return g.pipe_r; }
-
-unsigned TakeEvents() {
-  char buf[64];
-  while (g.pipe_r >= 0 && read(g.pipe_r, buf, sizeof buf) > 0) {
-  }
-  return g.events.exchange(0);
-}
-
-int TerminatingSignal() { return g.terminating; }
+unsigned TakeEvents() { return g.events.exchange(0); }
 
 void Uninstall() {
-  if (g.pipe_r < 0) return;
+  if (!g.installed) return;
+  g.installed = false;
   for (const int sig : kDeferred) sigaction(sig, &g.old[sig], nullptr);
   for (const int sig : kFatal) sigaction(sig, &g.old[sig], nullptr);
   sigaction(SIGTSTP, &g.old[SIGTSTP], nullptr);
   g.active = 0;
-  close(g.pipe_r);
-  close(g.pipe_w);
-  g.pipe_r = g.pipe_w = -1;
 }
 
 void DieBy(int sig) {

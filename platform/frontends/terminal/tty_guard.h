@@ -1,6 +1,7 @@
-// Gives the terminal back whatever ends the process: SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, a crash (SIGSEGV, SIGABRT, ...), a stop, or an exit that skipped
-// the front-end's own clean-up. Signal handlers can reach nothing but
+// Gives the terminal back whatever ends the process: a stop signal's forced
+// end (the host's catcher, platform/host/stop_signals.h, calls us), a crash
+// (SIGSEGV, SIGABRT, ...), a stop (SIGTSTP), or an exit that skipped the
+// front-end's own clean-up. Signal handlers can reach nothing but
 // globals, so this module keeps the one piece of global state the terminal
 // front-end has: the tty settings we found, the bytes that undo our screen
 // modes, and where the emulated screen is, so that even a crash leaves the
@@ -27,22 +28,16 @@ struct Setup {
 // False when `fd` is our controlling terminal and another process group is
 // in its foreground: changing its settings would stop us (SIGTTOU).
 bool InForeground(int fd);
-// Installs the handlers and a self-pipe that wakes the front-end's sleep.
+// Installs the handlers. A resize or a continue wakes the front-end's sleep
+// through the stop signals' pipe (StopSignals::WakeFd), which must exist.
 bool Install(const Setup& setup, std::string& error);
 // The settings and screen modes to go back to after a stop (SIGTSTP).
 void SetProgramMode(const termios& mode, const std::string& enter);
 // The leave sequence and colours once the screen library has set up more.
 void SetLeave(const std::string& leave, SgrStyle style);
-// Readable when a signal has come in.
-int WakeFd();
-
 enum Event : unsigned { kResized = 1, kContinued = 2 };
-// The events since the last call, and empties the self-pipe.
+// The events since the last call.
 unsigned TakeEvents();
-// SIGTERM, SIGHUP, SIGQUIT or SIGINT when one has asked us to end; 0
-// otherwise. (Ctrl-C typed at the keyboard is a key, Ctrl-Break: the
-// terminal is raw, so a SIGINT comes from outside.)
-int TerminatingSignal();
 // Puts the handlers back as they were; the terminal is the caller's again.
 void Uninstall();
 // Ends the process by `sig` the way it would have without us.

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -208,7 +210,7 @@ TEST(OutputFile, GivenUpBeforeTheEndLeavesTheOldFile) {
     OutputFile out;
     ASSERT_TRUE(out.Open(path));
     ASSERT_TRUE(out.Write(std::string(200000, 'x')));  // past the buffer: on disk already
-    EXPECT_EQ(Hidden(dir.path).size(), 1u);
+    EXPECT_EQ(Hidden(dir.path), std::vector<std::string>{});  // but with no name
   }  // never committed
   OutputFile out;
   ASSERT_TRUE(out.Open(path));
@@ -216,6 +218,102 @@ TEST(OutputFile, GivenUpBeforeTheEndLeavesTheOldFile) {
   out.Abandon();
   EXPECT_EQ(ReadFileText(path), "old");
   EXPECT_EQ(Hidden(dir.path), std::vector<std::string>{});
+}
+
+// A write that fails anywhere (here at a 64 KB file size limit), however the
+// bytes went (buffered, past the buffer, a header rewritten after), keeps
+// the old file: the callers commit whatever happened before, so Commit must
+// refuse. With either kind of temporary file, none is left.
+TEST(OutputFile, CommitsOnlyAFileWhoseEveryWriteSucceeded) {
+  struct Row {
+    const char* name;
+    std::function<void(OutputFile&)> write;
+  } rows[] = {
+      {"small writes, the buffer's flush fails",
+       [](OutputFile& out) {
+         for (int i = 0; i < 2000; ++i) out.Write(std::string(100, 'x'));
+       }},
+      {"one write past the buffer, then a small one",
+       [](OutputFile& out) {
+         out.Write(std::string(100000, 'x'));
+         out.Write("tail");
+       }},
+      {"a header rewritten after the failure",
+       [](OutputFile& out) {
+         out.Write(std::string(100000, 'x'));
+         out.WriteAt(0, "HEAD", 4);
+       }},
+      {"the last buffered bytes are what fails",
+       [](OutputFile& out) { out.Write(std::string(60000, 'x')), out.Write(std::string(6000, 'y')); }},
+  };
+  for (const auto temporary : {OutputFile::Temporary::kUnnamedWherePossible, OutputFile::Temporary::kNamed}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (temporary == OutputFile::Temporary::kNamed ? ", named" : ", unnamed"));
+      TempDir dir;
+      const std::string path = dir.path + "/out.wav";
+      Put(path, "OLD\n");
+      bool committed;
+      std::string error;
+      {
+        SmallFileLimit limit;
+        OutputFile out;
+        ASSERT_TRUE(out.Open(path, OutputFile::Mode::kWhole, temporary));
+        row.write(out);
+        committed = out.Commit();
+        error = out.error();
+      }
+      EXPECT_FALSE(committed);
+      EXPECT_EQ(error, "cannot write " + path + ": File too large");
+      EXPECT_EQ(ReadFileText(path), "OLD\n");
+      EXPECT_EQ(Hidden(dir.path), std::vector<std::string>{});
+    }
+  }
+}
+
+// A run killed outright (kill -9) while writing: its unnamed temporary file
+// goes with it; a named one (a file system without unnamed files) is removed
+// by the next output to the same path, and only it: not a file of a process
+// still alive, nor the user's own hidden files.
+TEST(OutputFile, NoKillLeavesATemporaryFileForLong) {
+  for (const auto temporary : {OutputFile::Temporary::kUnnamedWherePossible, OutputFile::Temporary::kNamed}) {
+    const bool named = temporary == OutputFile::Temporary::kNamed;
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    TempDir dir;
+    const std::string path = dir.path + "/k9.wav";
+    Put(path, "OLD");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      OutputFile out;
+      if (!out.Open(path, OutputFile::Mode::kWhole, temporary) || !out.Write(std::string(200000, 'x'))) _exit(1);
+      [[maybe_unused]] const ssize_t n = write(ready[1], "!", 1);
+      for (;;) pause();
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadFileText(path), "OLD");
+    const std::vector<std::string> left = Hidden(dir.path);
+    ASSERT_EQ(left.size(), named ? 1u : 0u);
+    if (!named) continue;
+    // The same name from a process still alive (init), and a file of the user's.
+    const std::string leftover = left[0];
+    const size_t pid_at = leftover.rfind('-', leftover.size() - 8) + 1;
+    const std::string alive = leftover.substr(0, pid_at) + "1" + leftover.substr(leftover.size() - 7);
+    Put(dir.path + "/" + alive, "busy");
+    Put(dir.path + "/.k9.wav.swp", "mine");
+    Put(path, "NEW");
+    EXPECT_EQ(ReadFileText(path), "NEW");
+    std::vector<std::string> kept = Hidden(dir.path);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{alive, ".k9.wav.swp"}));
+  }
 }
 
 // The key recording's mode: in place at once, every record there as it comes,

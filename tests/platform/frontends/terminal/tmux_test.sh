@@ -78,6 +78,18 @@ wait_exit sigHUP 129
 wait_exit sigQUIT 131
 wait_for sigTERM "     N"
 
+# SIGHUP ignored from the start (nohup, or a shell's trap): it stays ignored,
+# and the run goes on until its own end.
+start nohup 80 25 sh -c 'trap "" HUP; exec "$@"' sh "$pc89" --frontend terminal --speed 100 marquee
+wait_for nohup "     N" && {
+  kill -s HUP "$(cat "$tmp/nohup.pid")"
+  before=$(screen nohup)
+  for _ in $(seq 100); do [[ "$(screen nohup)" != "$before" ]] && break; sleep 0.05; done
+  [[ "$(screen nohup)" != "$before" && ! -f "$tmp/nohup.exit" ]] || failed "nohup: the run did not go on after SIGHUP"
+  T send-keys -t nohup Escape
+  wait_exit nohup 0
+}
+
 # Stopped and continued: drawn again, whatever was written over it meanwhile.
 start stop 80 25 env PC89_FRONTEND=terminal "$key_echo"
 wait_for stop "keys:" && {
