@@ -54,6 +54,16 @@ for option in $options; do
   grep -qE -- "['\" ]$option['\" ]" "$completion" || fail "the completion lacks $option"
 done
 
+# FILES names every installed file (PROGRAM, SIZE and ID standing for theirs).
+files_section=$(MANWIDTH=400 man -l "$usr/share/man/man1/pc89.1.gz" 2>/dev/null | sed -n '/^FILES/,/^EXAMPLES/p')
+programs_pattern=$("$usr/bin/pc89" --list | cut -d' ' -f1 | paste -sd'|')
+while read -r file; do
+  named=$(sed -E "s#^share/metainfo/.*\.metainfo\.xml#share/metainfo/ID.metainfo.xml#; s#/[0-9]+x[0-9]+/#/SIZE/#;
+    s#pc89-($programs_pattern)\.#pc89-PROGRAM.#" <<<"$file")
+  [[ "$named" == share/doc/pc89/* ]] && named=${named#share/doc/pc89/}
+  grep -qF -- "$named" <<<"$files_section" || fail "man pc89's FILES does not name $file"
+done < <(cd "$usr" && find . -type f | sed 's#^\./##')
+
 # A menu entry per program, valid, running it in a window, with its icons.
 programs=$("$usr/bin/pc89" --list | cut -d' ' -f1)
 for program in $programs; do

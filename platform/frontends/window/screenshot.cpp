@@ -33,12 +33,15 @@ bool SaveScreenshot(const Frame& f, const std::string& name, const std::string& 
   base += stamp;
   const std::string folder = dir.empty() || dir == "." ? "" : dir + "/";
   std::string stem = base;
-  for (int n = 2; Exists(folder + stem + ".png") || Exists(folder + stem + "-4x3.png"); ++n)
+  for (int n = 2; Exists(folder + stem + ".png") || Exists(folder + FourByThreeName(stem + ".png")); ++n)
     stem = base + "-" + std::to_string(n);
-  if (!WritePng(folder + stem + ".png", f, error) || !WritePng(folder + stem + "-4x3.png", FourByThree(f), error))
+  if (!WritePng(folder + stem + ".png", f, error) ||
+      !WritePng(folder + FourByThreeName(stem + ".png"), FourByThree(f), error))
     return false;
   saved = stem + ".png";
   return true;
 }
+
+std::string FourByThreeName(const std::string& saved) { return saved.substr(0, saved.size() - 4) + "-4x3.png"; }
 
 }  // namespace pc89

@@ -19,4 +19,7 @@ namespace pc89 {
 bool SaveScreenshot(const Frame& f, const std::string& name, const std::string& dir, std::string& saved,
                     std::string& error);
 
+// The 4:3 picture's name beside the first one's, `saved`.
+std::string FourByThreeName(const std::string& saved);
+
 }  // namespace pc89

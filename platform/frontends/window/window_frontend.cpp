@@ -269,12 +269,12 @@ class WindowFrontend final : public Frontend {
     m.keyboard.PressBreak();
   }
 
-  // The picture as it stands, into the current folder; the title says
-  // where for a moment.
+  // The picture as it stands, into the current folder; the title names
+  // both files for a moment.
   void Screenshot() {
     std::string saved, error;
     if (SaveScreenshot(raster_, name_, ".", saved, error)) {
-      screen_.SetTitle(title_ + " - saved " + saved);
+      screen_.SetTitle(title_ + " - saved " + saved + " and " + FourByThreeName(saved));
     } else {
       std::fprintf(stderr, "pc89: %s\n", error.c_str());
       screen_.SetTitle(title_ + " - " + error);

@@ -53,7 +53,9 @@ xdotool type --delay 20 "hola ñ¿"
 sleep 0.5
 xdotool key Print
 await_title " - saved window_probe-" || fail "PrintScreen is not named in the title: $(xdotool getwindowname "$win")"
-shot=$(xdotool getwindowname "$win" | sed 's/.* - saved //')
+title=$(xdotool getwindowname "$win")
+shot=$(sed 's/.* - saved //; s/ and .*//' <<<"$title")
+[[ "$title" == *" - saved $shot and ${shot%.png}-4x3.png" ]] || fail "the title does not name both pictures: $title"
 [[ -f "$tmp/shots/$shot" && -f "$tmp/shots/${shot%.png}-4x3.png" ]] || fail "no pictures beside '$shot': $(ls "$tmp/shots")"
 [[ $(ls "$tmp/shots" | wc -l) -eq 2 ]] || fail "PrintScreen left more than its two pictures: $(ls "$tmp/shots")"
 [[ $(identify -format '%wx%h' "$tmp/shots/$shot") == 640x200 ]] || fail "the native picture is not 640x200"
