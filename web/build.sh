@@ -40,6 +40,12 @@ rm -rf "$dist"
 mkdir -p "$dist"
 cp "$root"/web/src/* "$dist/"
 cp "$out/wasm/tools/pc89/pc89.js" "$out/wasm/tools/pc89/pc89.wasm" "$dist/"
+# The licences: pc89's, and the GPL-2 of the console font that pc89.wasm carries.
+gpl=/usr/share/common-licenses/GPL-2
+[[ -f "$gpl" ]] || { echo "web: $gpl (of base-files) is missing: the font's licence goes beside it" >&2; exit 1; }
+cp "$root/LICENSE" "$dist/LICENSE.txt"
+cp "$root/web/font-notice.txt" "$dist/FONT-NOTICE.txt"
+cp "$gpl" "$dist/GPL-2.txt"
 # The build's name and each file's hash go into the files that load it, so a
 # new build is never mixed with a cached or stored old one.
 node "$root/web/stamp.js" "$dist"
