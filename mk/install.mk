@@ -6,7 +6,7 @@
 PREFIX ?= /usr/local
 INSTALLED = $(BUILD_DIR)/installed_files.txt
 
-.PHONY: install uninstall package installables
+.PHONY: install uninstall package installables tag
 
 # Configures only a tree not yet configured, so that a sudo make install
 # after make build leaves the build tree's files as they were.
@@ -25,3 +25,13 @@ package: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target pc89_install_files
 	@rm -f $(BUILD_DIR)/pc89_*.deb $(BUILD_DIR)/pc89-*.rpm
 	@cd $(BUILD_DIR) && cpack
+
+# make tag: tags this commit vVERSION, with the changelog's latest entry,
+# which must be for the version in CMakeLists.txt; the metainfo's
+# screenshots are read at that tag.
+tag:
+	@version=$$(sed -n 's/^project(pc89 VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt); \
+	head -1 packaging/changelog | grep -q "^pc89 ($$version) " || \
+	  { echo "tag: packaging/changelog's latest entry is not for pc89 $$version, the version in CMakeLists.txt" >&2; exit 1; }; \
+	[ -z "$$(git status --porcelain --untracked-files=no)" ] || { echo "tag: commit first" >&2; exit 1; }; \
+	sed -n '1,/^ -- /p' packaging/changelog | git tag -a "v$$version" -F - && echo "tagged v$$version"
