@@ -25,8 +25,13 @@ uint8_t KeyOfFinal(char final) {
 }
 
 // The physical key of "CSI n ~" (the VT220's numbering); 0 for none.
-uint8_t KeyOfTilde(int code) {
+// `shift`: rxvt's Shift+F3 to Shift+F10 (F13 to F20 of the VT220).
+uint8_t KeyOfTilde(int code, unsigned& shift) {
+  shift = 0;
   switch (code) {
+    case 25: case 26: return shift = kShift, pc_key::F(code - 22);
+    case 28: case 29: return shift = kShift, pc_key::F(code - 23);
+    case 31: case 32: case 33: case 34: return shift = kShift, pc_key::F(code - 24);
     case 1: case 7: return scan::kHome;
     case 2: return scan::kIns;
     case 3: return scan::kDel;
@@ -109,44 +114,153 @@ Key Extended(uint8_t key, unsigned modifiers) {
   return k;
 }
 
+// A decoded key: a physical key with its modifiers, or (pc_key 0) a key
+// that types a character.
+struct Decoded {
+  uint8_t pc_key = 0;
+  unsigned modifiers = 0;
+  Key key;
+};
+
+// The key, with Alt added when `alt` (an Esc came before its sequence).
+Key KeyOf(const Decoded& d, bool alt) {
+  if (d.pc_key) return Extended(d.pc_key, d.modifiers | (alt ? kAlt : 0u));
+  Key k;
+  if (alt && d.key.ch && AltFor(d.key.ch, k)) return k;
+  return d.key;
+}
+
 // SS3 (Esc O): cursor and keypad keys, F1-F4; rxvt's Ctrl+arrows as a-d.
-bool Ss3Key(char final, const Params& p, Key& k) {
+bool Ss3Key(char final, const Params& p, Decoded& d) {
   const int mod = p.count ? p.value[p.count - 1] : 1;
-  if (const uint8_t key = KeyOfFinal(final)) return k = Extended(key, ModifiersOf(mod)), true;
-  if (final >= 'a' && final <= 'd') return k = Extended(KeyOfFinal(static_cast<char>(final - 'a' + 'A')), kCtrl), true;
-  if (final == 'M') return k = {13, scan::kEnter}, true;
+  if (const uint8_t key = KeyOfFinal(final)) return d = {key, ModifiersOf(mod), {}}, true;
+  if (final >= 'a' && final <= 'd') return d = {KeyOfFinal(static_cast<char>(final - 'a' + 'A')), kCtrl, {}}, true;
+  if (final == 'M') return d.key = {13, scan::kEnter}, true;
   static const char kPad[] = "*+,-./0123456789";  // Esc O j .. Esc O y
-  if (final >= 'j' && final <= 'y') return k = KeyForChar(static_cast<uint8_t>(kPad[final - 'j'])), true;
+  if (final >= 'j' && final <= 'y') return d.key = KeyForChar(static_cast<uint8_t>(kPad[final - 'j'])), true;
   return false;
 }
 
 // CSI (Esc [): the VT220's numbered keys, xterm's cursor keys and F1-F4 with
 // their modifiers, and rxvt's variants.
-bool CsiKey(char final, const Params& p, Key& k) {
+bool CsiKey(char final, const Params& p, Decoded& d) {
   const int mod_param = p.count == 2 ? p.value[1] : 1;
   if (mod_param < 1 || mod_param > 16) return false;
   if (final == '~' || final == '^' || final == '$' || final == '@') {
-    const uint8_t key = p.count ? KeyOfTilde(p.value[0]) : 0;
+    unsigned shift = 0;
+    const uint8_t key = p.count ? KeyOfTilde(p.value[0], shift) : 0;
     if (!key) return false;
     // rxvt marks Ctrl with '^', Shift with '$', both with '@'.
     const int mod = final == '^' ? 5 : final == '$' ? 2 : final == '@' ? 6 : mod_param;
-    return k = Extended(key, ModifiersOf(mod)), true;
+    return d = {key, ModifiersOf(mod) | shift, {}}, true;
   }
-  if (final == 'Z') return k = {0, scan::kTab}, true;  // Shift+Tab
-  if (final >= 'a' && final <= 'd' && p.count == 0)    // rxvt's Shift+arrows
-    return k = Extended(KeyOfFinal(static_cast<char>(final - 'a' + 'A')), kShift), true;
+  if (final == 'Z') return d.key = {0, scan::kTab}, true;  // Shift+Tab
+  if (final >= 'a' && final <= 'd' && p.count == 0)        // rxvt's Shift+arrows
+    return d = {KeyOfFinal(static_cast<char>(final - 'a' + 'A')), kShift, {}}, true;
   // Cursor keys and F1-F4, as CSI A or CSI 1;5A; CSI P alone is not a key,
   // nor is a position report (CSI row;col R).
   const bool plain_form = p.count == 0 && final < 'P';
   const bool modified_form = p.count == 2 && p.value[0] == 1;
   const uint8_t key = KeyOfFinal(final);
-  if (key && (plain_form || modified_form)) return k = Extended(key, ModifiersOf(mod_param)), true;
+  if (key && (plain_form || modified_form)) return d = {key, ModifiersOf(mod_param), {}}, true;
   return false;
+}
+
+// XTWINOPS' answers "4;H;W" and "6;H;W": the text area's or a cell's size.
+bool PixelSizeReply(std::string_view params, TermInput& in) {
+  int v[3] = {0, 0, 0};
+  int n = 0;
+  for (const char c : params) {
+    if (c == ';') {
+      if (++n > 2) return false;
+    } else if (c >= '0' && c <= '9') {
+      if (v[n] > 65535) return false;
+      v[n] = v[n] * 10 + (c - '0');
+    } else {
+      return false;
+    }
+  }
+  if (n != 2 || (v[0] != 4 && v[0] != 6) || v[1] <= 0 || v[2] <= 0 || v[1] > 65535 || v[2] > 65535) return false;
+  in = {v[0] == 4 ? TermInput::kWindowPixels : TermInput::kCellPixels, {}, v[2], v[1]};
+  return true;
+}
+
+// The terminfo names of the cursor and edit keys, with the physical key.
+struct NamedCap {
+  const char* name;
+  uint8_t pc_key;
+};
+constexpr NamedCap kPlainCaps[] = {{"khome", scan::kHome}, {"kend", scan::kEnd},   {"kich1", scan::kIns},
+                                   {"kdch1", scan::kDel},  {"kpp", scan::kPgUp},   {"knp", scan::kPgDn},
+                                   {"kcuu1", scan::kUp},   {"kcud1", scan::kDown}, {"kcub1", scan::kLeft},
+                                   {"kcuf1", scan::kRight}};
+// The modified ones: kLFT (Shift), kLFT3 (Alt), kLFT5 (Ctrl) ..., after
+// xterm's numbering of the modifiers (1 + Shift 1, Alt 2, Ctrl 4).
+constexpr NamedCap kModifiedCaps[] = {{"kHOM", scan::kHome}, {"kEND", scan::kEnd}, {"kIC", scan::kIns},
+                                      {"kDC", scan::kDel},   {"kPRV", scan::kPgUp}, {"kNXT", scan::kPgDn},
+                                      {"kUP", scan::kUp},    {"kDN", scan::kDown},  {"kLFT", scan::kLeft},
+                                      {"kRIT", scan::kRight}};
+
+// The function key and modifiers of kfN in xterm's numbering: 12 keys each
+// plain, Shift, Ctrl, Ctrl+Shift, Alt, then Alt+Shift.
+bool FunctionCap(int n, uint8_t& key, unsigned& modifiers) {
+  static const unsigned kGroups[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
+  if (n < 1 || n > 72) return false;
+  key = pc_key::F((n - 1) % 12 + 1);
+  modifiers = kGroups[(n - 1) / 12];
+  return true;
 }
 
 }  // namespace
 
-void KeyDecoder::Define(std::string_view sequence, Key key) { defined_[std::string(sequence)] = key; }
+void KeyDecoder::Define(std::string_view sequence, uint8_t pc_key, unsigned modifiers) {
+  defined_[std::string(sequence)] = {pc_key, modifiers};
+}
+
+const std::vector<std::string>& KeyDecoder::CapabilityNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (int n = 1; n <= 63; ++n) v.push_back("kf" + std::to_string(n));
+    for (const NamedCap& c : kPlainCaps) v.push_back(c.name);
+    for (const NamedCap& c : kModifiedCaps)
+      for (const char* suffix : {"", "3", "4", "5", "6", "7"})
+        if (*suffix || c.name != std::string_view("kUP")) v.push_back(std::string(c.name) + suffix);
+    v.push_back("kUP");  // Shift+Up: an extended name, as kDN
+    v.push_back("kcbt");
+    return v;
+  }();
+  return names;
+}
+
+void KeyDecoder::DefineCapability(std::string_view name, std::string_view sequence) {
+  if (sequence.size() < 2 || sequence[0] != kEsc) return;
+  if (name == "kcbt") return;  // Shift+Tab: CSI Z, read as it is
+  if (name.substr(0, 2) == "kf") {
+    uint8_t key = 0;
+    unsigned mods = 0;
+    int n = 0;
+    for (const char c : name.substr(2)) n = c >= '0' && c <= '9' && n < 100 ? n * 10 + (c - '0') : 1000;
+    if (!FunctionCap(n, key, mods)) return;
+    if (n > 12) {
+      // Only where the built-in reading knows nothing of these bytes.
+      KeyDecoder plain;
+      std::vector<TermInput> got;
+      plain.Feed(sequence, 0, got);
+      plain.Expire(kNever - 1, got);
+      if (!got.empty()) return;
+    }
+    return Define(sequence, key, mods);
+  }
+  for (const NamedCap& c : kPlainCaps)
+    if (name == c.name) return Define(sequence, c.pc_key, 0);
+  for (const NamedCap& c : kModifiedCaps) {
+    const std::string_view base(c.name);
+    if (name.substr(0, base.size()) != base) continue;
+    const std::string_view suffix = name.substr(base.size());
+    if (suffix.empty()) return Define(sequence, c.pc_key, kShift);
+    if (suffix.size() == 1 && suffix[0] >= '3' && suffix[0] <= '7') return Define(sequence, c.pc_key, ModifiersOf(suffix[0] - '0'));
+  }
+}
 
 void KeyDecoder::Feed(std::string_view bytes, int64_t now_us, std::vector<TermInput>& out) {
   Expire(now_us, out);
@@ -204,11 +318,14 @@ bool KeyDecoder::DecodeEscape(bool timed_out, std::vector<TermInput>& out) {
   }
   const char c1 = p[1];
   if (c1 == kEsc) {
+    // Esc and a whole key sequence is Alt with that key; wait to see which.
+    if (p.size() == 2 && !timed_out) return false;
+    if (p.size() > 2 && (p[2] == '[' || p[2] == 'O')) return DecodeControl(timed_out, 1, out);
     out.push_back({TermInput::kKey, {27, scan::kEsc}});
     return Consume(1);
   }
   if (IsStringIntroducer(c1)) return DecodeString(timed_out, out);
-  if (c1 == '[' || c1 == 'O') return DecodeControl(timed_out, out);
+  if (c1 == '[' || c1 == 'O') return DecodeControl(timed_out, 0, out);
   Key k;
   if (AltFor(static_cast<uint8_t>(c1), k)) out.push_back({TermInput::kKey, k});
   return Consume(2);
@@ -226,14 +343,16 @@ bool KeyDecoder::DecodeString(bool timed_out, std::vector<TermInput>& out) {
 
 // Esc [ or Esc O, read by the syntax of control sequences, so that one we do
 // not know is dropped whole.
-bool KeyDecoder::DecodeControl(bool timed_out, std::vector<TermInput>& out) {
-  const std::string& p = pending_;
+bool KeyDecoder::DecodeControl(bool timed_out, size_t at, std::vector<TermInput>& out) {
+  const std::string_view p = std::string_view(pending_).substr(at);
   const size_t n = p.size();
   const char c1 = p[1];
+  const bool alt = at > 0;
   if (c1 == '[' && n > 2 && p[2] == '[') {  // the Linux console's F1-F5: Esc [ [ A..E
     if (n < 4) return timed_out && SettleIncomplete(out);
-    if (p[3] >= 'A' && p[3] <= 'E') out.push_back({TermInput::kKey, Extended(pc_key::F(p[3] - 'A' + 1), 0)});
-    return Consume(4);
+    if (p[3] >= 'A' && p[3] <= 'E')
+      out.push_back({TermInput::kKey, KeyOf({pc_key::F(p[3] - 'A' + 1), 0, {}}, alt)});
+    return Consume(at + 4);
   }
   size_t i = 2;
   const size_t params_begin = i;
@@ -244,18 +363,23 @@ bool KeyDecoder::DecodeControl(bool timed_out, std::vector<TermInput>& out) {
   while (i < n && p[i] >= 0x20 && p[i] <= 0x2F && !(p[i] == '$' && !private_params)) ++i;
   if (i >= n) return timed_out && SettleIncomplete(out);
   const char final = p[i];
-  if (!((final >= 0x40 && final <= 0x7E) || final == '$')) return Consume(i);  // malformed
-  const std::string seq = p.substr(0, i + 1);
-  Consume(i + 1);
+  if (!((final >= 0x40 && final <= 0x7E) || final == '$')) return Consume(at + i);  // malformed
+  const std::string seq(p.substr(0, i + 1));
+  Consume(at + i + 1);
   if (auto it = defined_.find(seq); it != defined_.end()) {
-    out.push_back({TermInput::kKey, it->second});
+    out.push_back({TermInput::kKey, KeyOf({it->second.pc_key, it->second.modifiers, {}}, alt)});
     return true;
   }
   if (private_params || params_end - params_begin > 16 || i != params_end) return true;  // a reply, not a key
+  const std::string_view digits = std::string_view(seq).substr(params_begin, params_end - params_begin);
+  if (TermInput size; c1 == '[' && final == 't' && !alt && PixelSizeReply(digits, size)) {
+    out.push_back(size);
+    return true;
+  }
   Params params;
-  Key k;
-  if (!ParseParams(std::string_view(seq).substr(params_begin, params_end - params_begin), params)) return true;
-  if (c1 == 'O' ? Ss3Key(final, params, k) : CsiKey(final, params, k)) out.push_back({TermInput::kKey, k});
+  Decoded d;
+  if (!ParseParams(digits, params)) return true;
+  if (c1 == 'O' ? Ss3Key(final, params, d) : CsiKey(final, params, d)) out.push_back({TermInput::kKey, KeyOf(d, alt)});
   return true;
 }
 

@@ -52,21 +52,6 @@ std::vector<int> PaletteEntries() {
   return entries;
 }
 
-// The keys of the terminal's description, by their capability names.
-bool KeyForCapability(const std::string& name, Key& k) {
-  if (name.size() >= 3 && name[0] == 'k' && name[1] == 'f') return NamedKey(std::string("F").append(name, 2), k);
-  static const struct {
-    const char* cap;
-    Key key;
-  } kCaps[] = {{"khome", {0, scan::kHome}}, {"kend", {0, scan::kEnd}},   {"kich1", {0, scan::kIns}},
-               {"kdch1", {0, scan::kDel}},  {"kpp", {0, scan::kPgUp}},   {"knp", {0, scan::kPgDn}},
-               {"kcuu1", {0, scan::kUp}},   {"kcud1", {0, scan::kDown}}, {"kcub1", {0, scan::kLeft}},
-               {"kcuf1", {0, scan::kRight}}, {"kEND5", {0, scan::kCtrlEnd}}, {"kcbt", {0, scan::kTab}}};
-  for (const auto& c : kCaps)
-    if (name == c.cap) return k = c.key, true;
-  return false;
-}
-
 class TerminalFrontend final : public Frontend {
  public:
   explicit TerminalFrontend(const LiveOptions& options) : options_(options) {}
@@ -413,23 +398,21 @@ class TerminalFrontend final : public Frontend {
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    if (ask_first) screen_.WriteRaw(IdentityQuery());
+    // Both rounds are asked on the normal screen, before the library takes
+    // the alternate one: kitty answers for the screen it is on, and the
+    // alternate screen's cursor style is not the user's.
+    if (ask_first) AskBothRounds(typed);
     // Glyphs go out as UTF-8, whatever the locale's language; ncursesw
     // needs it before it starts. Only the character set matters: the rest
     // costs start-up time.
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     if (!screen_.Open(error)) {
-      if (ask_first) (void)ReadReplies(false);  // the answers are not left for the shell to read
+      if (ask_first && replies_.identified) (void)ReadReplies(true);  // the answers are not left for the shell to read
       return false;
     }
-    if (!ask_first) screen_.WriteRaw(IdentityQuery());
-    typed = ReadReplies(false);
-    if (replies_.identified) {
-      // Asked only once the terminal and any multiplexer are known (see terminal_probe.h).
-      screen_.WriteRaw(ProbeQuery(PaletteEntries(), AsksStrings(TerminalEnv::FromProcess(), replies_)));
-      typed += ReadReplies(true);
-    }
+    if (!ask_first) AskBothRounds(typed);
+    if (replies_.identified) typed += ReadReplies(true);
     protocol_ = replies_.Protocol();
     screen_.SetUpColours(replies_);
     return true;
@@ -438,13 +421,20 @@ class TerminalFrontend final : public Frontend {
   // The terminal's own key sequences, and the keys typed meanwhile.
   void SetUpKeys(Machine& m, const std::string& typed) {
     input_.decoder = KeyDecoder(static_cast<int64_t>(screen_.escape_delay_ms()) * 1000);
-    for (const auto& [bytes, name] : screen_.KeySequences()) {
-      Key k;
-      if (KeyForCapability(name, k)) input_.decoder.Define(bytes, k);
-    }
+    for (const auto& [bytes, name] : screen_.KeySequences(KeyDecoder::CapabilityNames()))
+      input_.decoder.DefineCapability(name, bytes);
     std::vector<TermInput> early;
     input_.decoder.Feed(typed, HostMonotonicUs(), early);
     Deliver(m, early);
+  }
+
+  // Asks the first round and, once it is answered, sends the second, whose
+  // answers are read later (see terminal_probe.h).
+  void AskBothRounds(std::string& typed) {
+    screen_.WriteRaw(IdentityQuery());
+    typed += ReadReplies(false);
+    if (replies_.identified)
+      screen_.WriteRaw(ProbeQuery(PaletteEntries(), AsksStrings(TerminalEnv::FromProcess(), replies_)));
   }
 
   // Reads the answers of the first round (until the cursor position) or the

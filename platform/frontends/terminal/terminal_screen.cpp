@@ -52,14 +52,16 @@ bool TerminalScreen::Open(std::string& error) {
     Close();
     return false;
   }
-  // Keys are read and decoded by us; the library only draws.
+  // Keys are read and decoded by us; the library only draws. The keypad is
+  // put in its transmit mode (smkx), in which the key sequences of the
+  // description hold: st, for one, sends others for Ins and Del without it.
   raw();
   noecho();
   nonl();
   set_escdelay(25);
   typeahead(-1);  // never hold output back because keys are waiting
   intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
+  keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
@@ -108,6 +110,9 @@ void TerminalScreen::SetUpColours(const TerminalReplies& replies) {
     if (caps.answers_palette) WriteRaw(palette_set_);
     else palette_restore_ = Cap("oc");
   }
+  modes_enter_ = ModesEnter(replies);
+  modes_leave_ = ModesLeave(replies);
+  WriteRaw(modes_enter_);
   const char* colorterm = std::getenv("COLORTERM");
   const bool truecolour = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
   if (mode_ == ColourMode::kMono) style_ = SgrStyle::kNone;
@@ -135,7 +140,7 @@ void TerminalScreen::Close() {
   screen_ = nullptr;
 }
 
-std::string TerminalScreen::GiveBack() const { return cursor_restore_ + palette_restore_; }
+std::string TerminalScreen::GiveBack() const { return cursor_restore_ + palette_restore_ + modes_leave_; }
 
 int TerminalScreen::escape_delay_ms() const { return get_escdelay(); }
 
@@ -245,17 +250,16 @@ void TerminalScreen::WriteRaw(std::string_view bytes) {
   }
 }
 
-std::string TerminalScreen::LeaveSequence() const { return Cap("sgr0") + Cap("cnorm") + Cap("rmcup") + GiveBack(); }
+std::string TerminalScreen::LeaveSequence() const {
+  return Cap("sgr0") + Cap("cnorm") + Cap("rmkx") + Cap("rmcup") + GiveBack();
+}
 
-std::string TerminalScreen::EnterSequence() const { return Cap("smcup") + palette_set_; }
+std::string TerminalScreen::EnterSequence() const { return Cap("smcup") + Cap("smkx") + palette_set_ + modes_enter_; }
 
-std::vector<std::pair<std::string, std::string>> TerminalScreen::KeySequences() const {
-  static const char* const kNames[] = {"kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",  "kf8",
-                                       "kf9",   "kf10",  "kf11",  "kf12",  "khome", "kend",  "kich1", "kdch1",
-                                       "kpp",   "knp",   "kcuu1", "kcud1", "kcub1", "kcuf1", "kEND5", "kcbt"};
+std::vector<std::pair<std::string, std::string>> TerminalScreen::KeySequences(const std::vector<std::string>& names) const {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const char* name : kNames) {
-    const std::string s = Cap(name);
+  for (const std::string& name : names) {
+    const std::string s = Cap(name.c_str());
     if (s.size() > 1 && s[0] == '\x1b') out.emplace_back(s, name);
   }
   return out;

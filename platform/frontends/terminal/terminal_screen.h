@@ -71,8 +71,9 @@ class TerminalScreen {
   // and colours, and those that take the screen modes and colours again.
   std::string LeaveSequence() const;
   std::string EnterSequence() const;
-  // The key sequences of the terminal's description: (bytes, name) pairs.
-  std::vector<std::pair<std::string, std::string>> KeySequences() const;
+  // The key sequences of the terminal's description that it has of
+  // `names`: (bytes, name) pairs.
+  std::vector<std::pair<std::string, std::string>> KeySequences(const std::vector<std::string>& names) const;
 
  private:
   int Pair(uint8_t fg, uint8_t bg);
@@ -94,6 +95,7 @@ class TerminalScreen {
   std::string cursor_restore_;  // what gives the user's cursor style back
   std::string palette_set_;     // what sets the CGA's colours (again, after a stop)
   std::string palette_restore_; // what gives the user's colours back
+  std::string modes_enter_, modes_leave_;  // the terminal modes we change (meta sends Esc)
 };
 
 }  // namespace pc89

@@ -57,7 +57,14 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoBiosKeys) {
       {"a sequence split across reads", {{"\x1b["}, {"2", 1}, {"0~", 2}}, {K(0, 67)}},
       {"an Esc split from its sequence", {{"\x1b"}, {"[21~", 3}}, {K(0, 68)}},
       {"Esc, then a key long after", {{"\x1b"}, {"a", 200}}, {K(27, 1), K('a', 30)}},
-      {"Esc Esc", {{"\x1b\x1b[A"}}, {K(27, 1), K(0, 72)}},
+      // rxvt sends Alt with a key of a sequence as Esc and the sequence.
+      {"Esc and a whole sequence is Alt with its key", {{"\x1b\x1b[14~\x1b\x1bOA\x1b\x1b[3~"}},
+       {K(0, 107), K(0, 152), K(0, 163)}},
+      {"Esc, Esc, and a key long after", {{"\x1b\x1b"}, {"x", 100}}, {K(27, 1), K(27, 1), K('x', 45)}},
+      {"rxvt's Shift+F3 to F10, and Ctrl over Shift", {{"\x1b[25~\x1b[34~\x1b[26^"}}, {K(0, 86), K(0, 93), K(0, 97)}},
+      {"the pixel sizes the terminal answers",
+       {{"\x1b[4;1200;1920t\x1b[6;16;8t\x1b[4;0;5t\x1b[5;1;1t"}},
+       {{TermInput::kWindowPixels, {}, 1920, 1200}, {TermInput::kCellPixels, {}, 8, 16}}},
       {"unknown CSI dropped whole", {{"a\x1b[99~\x1b[1;2;3;4Xb"}}, {K('a', 30), K('b', 48)}},
       {"huge CSI numbers dropped", {{"\x1b[6666666613~\x1b[1;99999999999Ac"}}, {K('c', 46)}},
       {"terminal replies dropped", {{"\x1b[?62;4c\x1b[12;40R"}, {"\x1b_Gi=31;OK\x1b\\q", 1}}, {K('q', 16)}},
@@ -84,13 +91,43 @@ TEST(KeyDecoder, WaitsForTheRestOfASequenceOnlyUntilTheTimeOut) {
   EXPECT_EQ(d.deadline(), KeyDecoder::kNever);
 }
 
-TEST(KeyDecoder, SequencesOfTheTerminalDescriptionWin) {
-  KeyDecoder d;
-  d.Define("\x1b[11^", {0, 94});  // a terminal whose Ctrl-F1 reads differently
-  std::vector<TermInput> out;
-  d.Feed("\x1b[11^", 0, out);
-  ASSERT_EQ(out.size(), 1u);
-  EXPECT_EQ(out[0], K(0, 94));
+// What terminfo says a terminal sends, beside the built-in reading: st's
+// Ins, Del and Ctrl-End with the keypad off, a description's own Ctrl+F1;
+// but a description that numbers its function keys past 12 otherwise than
+// xterm (rxvt's kf13 is Shift+F3) never re-maps what the built-in reading knows.
+TEST(KeyDecoder, ReadsTheKeysOfTheTerminalDescription) {
+  const struct {
+    const char *cap, *sequence, *typed;
+    std::vector<TermInput> want;
+  } cases[] = {
+      {"kich1", "\x1b[4h", "\x1b[4h", {K(0, 82)}},
+      {"kdch1", "\x1b[P", "\x1b[P", {K(0, 83)}},
+      {"kEND5", "\x1b[J", "\x1b[J", {K(0, 117)}},
+      {"kLFT5", "\x1b[1;5D", "\x1b[1;5D", {K(0, 115)}},
+      {"kf25", "\x1b[99z", "\x1b[99z", {K(0, 94)}},
+      {"kf13", "\x1b[25~", "\x1b[25~", {K(0, 86)}},
+      {"kf12", "\x1b[99y", "\x1b[99y", {K(0, 134)}},
+      {"kDC", "\x1b[99x", "\x1b[99x", {K(0, 83)}},          // Shift+Del: the PC's Del
+      {"kich1", "\x1b[4h", "\x1b\x1b[4h", {K(0, 162)}},     // with Alt, by an Esc before it
+      {"kf1", "\x1bOP", "\x1bOP", {K(0, 59)}},
+      {"kbs", "\x1b[4h", "\x1b[4h", {}},                     // a capability not of ours: nothing
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.DefineCapability(c.cap, c.sequence);
+    std::vector<TermInput> out;
+    d.Feed(c.typed, 0, out);
+    d.Expire(1'000'000, out);
+    EXPECT_EQ(out, c.want) << c.cap;
+  }
+  // Every name asked of terminfo is one it reads.
+  for (const std::string& name : KeyDecoder::CapabilityNames()) {
+    KeyDecoder d;
+    d.DefineCapability(name, "\x1b[99q");
+    std::vector<TermInput> out;
+    d.Feed("\x1b[99q", 0, out);
+    EXPECT_EQ(out.size(), name == "kcbt" ? 0u : 1u) << name;
+  }
 }
 
 }  // namespace
