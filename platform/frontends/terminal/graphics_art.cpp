@@ -25,22 +25,56 @@ bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
 // Two hidden markers show the same, wherever they are.
 bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) { return a == b || (!a.visible && !b.visible); }
 
-// Over the blocks of one 8x8 cell (2s x s character cells at scale s), the
-// character read there, if it is one a person would call text.
-void TextOver(const Machine& m, const std::array<uint8_t, 4>& colors, int col, int row, int scale,
-              std::vector<TermCell>& cells) {
-  uint8_t colour = 0;
+// The character read in one 8x8 cell, if it is one a person would call
+// text (else 0), and its colour; `blank`: the cell is all background.
+int TextAt(const Machine& m, int col, int row, uint8_t& colour, bool& blank) {
+  colour = 0;
   const int ch = RecognizeCell(m, col, row, &colour);
+  // Where the marker passes over a character, its pixels are what counts.
+  const bool covered = MarkerCoversText(m.video.marker(), col, row);
+  blank = ch == ' ' && !covered;
   // Box-drawing and block glyphs, and the underscore, are more often a line
   // that happens to cross a cell exactly: those stay blocks.
-  if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)) return;
-  // Where the marker passes over a character, its pixels are what counts.
-  if (MarkerCoversText(m.video.marker(), col, row)) return;
+  if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF) || covered) return 0;
+  return ch;
+}
+
+// The text of one row of 8x8 cells over its blocks. A character is half
+// as wide as its 8x8 cell's character cells, so each run of words (single
+// blanks between them) is written letter after letter from its first
+// cell, and the rest of its cells are background: "Otra opcion" reads
+// as it is written, not as "O t r a  o p c i o n". Returns whether the row
+// has any text.
+bool LayOutText(const Machine& m, const std::array<uint8_t, 4>& colors, int row, int scale,
+                std::vector<TermCell>& cells) {
+  constexpr int kCells = kGraphWidth / 8;
+  int chars[kCells];
+  uint8_t colour[kCells];
+  bool blank[kCells];
+  bool any = false;
+  for (int col = 0; col < kCells; ++col) {
+    chars[col] = TextAt(m, col, row, colour[col], blank[col]);
+    any |= chars[col] != 0;
+  }
+  if (!any) return false;
   const int cols = kTextCols * scale;
-  for (int r = 0; r < scale; ++r)
-    for (int c = 0; c < 2 * scale; ++c)
-      cells[static_cast<size_t>(row * scale + r) * cols + col * 2 * scale + c] = {U' ', colors[0], colors[0]};
-  cells[static_cast<size_t>(row * scale) * cols + col * 2 * scale] = {kCp437ToUnicode[ch], colors[colour & 3], colors[0]};
+  for (int col = 0; col < kCells;) {
+    if (!chars[col]) {
+      ++col;
+      continue;
+    }
+    const int start = col;
+    while (col < kCells && (chars[col] || (blank[col] && col + 1 < kCells && chars[col + 1]))) ++col;
+    for (int r = 0; r < scale; ++r)
+      for (int c = 2 * start * scale; c < 2 * col * scale; ++c)
+        cells[static_cast<size_t>(row * scale + r) * cols + c] = {U' ', colors[0], colors[0]};
+    for (int k = start; k < col; ++k) {
+      TermCell& cell = cells[static_cast<size_t>(row * scale) * cols + 2 * start * scale + (k - start)];
+      cell = chars[k] ? TermCell{kCp437ToUnicode[chars[k]], colors[colour[k] & 3], colors[0]}
+                      : TermCell{U' ', colors[0], colors[0]};
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -50,8 +84,7 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   RenderFrame(m, frame);
   const auto colors = m.video.GraphicsColors();
   MapFrameToCells(frame, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, out);
-  for (int row = 0; row < kGraphHeight / 8; ++row)
-    for (int col = 0; col < kGraphWidth / 8; ++col) TextOver(m, colors, col, row, scale, out);
+  for (int row = 0; row < kGraphHeight / 8; ++row) LayOutText(m, colors, row, scale, out);
 }
 
 const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
@@ -81,6 +114,19 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
       MarkNear(t);
     }
   }
+  // A row with text, before or now, is laid out whole: a change of one
+  // character moves the letters after it.
+  for (int row = 0; row < kRows; ++row) {
+    bool dirty = false, text = row_text_[static_cast<size_t>(row)];
+    for (int col = 0; col < kCols && !(dirty && text); ++col) {
+      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
+      dirty = true;
+      uint8_t colour;
+      bool blank;
+      text |= TextAt(m, col, row, colour, blank) != 0;
+    }
+    if (dirty && text) std::fill_n(dirty_.begin() + row * kCols, kCols, true);
+  }
   std::memcpy(vram_.data(), vram, kVramSize);
   colors_ = colors;
   marker_ = t;
@@ -100,12 +146,14 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
     }
   }
   for (int row = 0; row < kRows; ++row) {
+    bool dirty = false;
     for (int col = 0; col < kCols; ++col) {
       if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
+      dirty = true;
       MapFrameRegion(frame_, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, 2 * col * scale,
                      row * scale, 2 * (col + 1) * scale, (row + 1) * scale, cells_.data());
-      TextOver(m, colors, col, row, scale, cells_);
     }
+    if (dirty) row_text_[static_cast<size_t>(row)] = LayOutText(m, colors, row, scale, cells_);
   }
   return cells_;
 }

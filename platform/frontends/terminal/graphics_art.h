@@ -1,7 +1,7 @@
 // The graphics screen as character cells for terminals without pixels:
 // 80s x 25s cells at scale s, of quadrant blocks (see cell_mapper.h), with
-// the text written on the screen shown as text (a character at the top-left
-// of its 8x8 pixels' cells). The cells are kept from one redraw to the next
+// the text written on the screen shown as text: each run of words written
+// letter after letter from its first cell, so that it reads as words. The cells are kept from one redraw to the next
 // and only those whose video memory changed, or that the turtle marker
 // reaches, are worked out again, so a redraw costs what changed.
 #pragma once
@@ -43,6 +43,7 @@ class GraphicsArt {
   std::array<uint8_t, 4> colors_{};
   TurtleMarker marker_;
   std::array<bool, kCols * kRows> dirty_{};
+  std::array<bool, kRows> row_text_{};  // the row had text at the last Update
   int last_recomputed_ = 0;
   Frame frame_;  // the graphics screen with the marker, as palette indices
   std::vector<TermCell> cells_;

@@ -38,15 +38,16 @@ TEST(GraphicsArt, AgreesWithAFreshMappingAfterEachKindOfChange) {
   struct Case {
     const char* what;
     std::function<void(Machine&)> change;
-    int most_recomputed;  // 8x8 cells worked out again
+    int most_recomputed;  // 8x8 cells worked out again (a row with text is laid out whole: 40)
   } cases[] = {
       {"nothing", [](Machine&) {}, 0},
       {"one pixel, top left", [](Machine& m) { m.video.SetPixel(5, 3, 3); }, 1},
       {"one pixel, odd row, bottom right", [](Machine& m) { m.video.SetPixel(318, 197, 3); }, 1},
       {"a pixel cleared", [](Machine& m) { m.video.SetPixel(0, 40, 0); }, 1},
-      {"a character over the text", [](Machine& m) { m.video.DrawGlyphCell(12, 22, '7', 1); }, 1},
-      {"text in another colour", [](Machine& m) { m.video.DrawGlyphCell(3, 22, 'i', 2); }, 1},
-      {"the marker moves onto the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 180.0, 90}); }, 50},
+      {"a character over the text", [](Machine& m) { m.video.DrawGlyphCell(12, 22, '7', 1); }, 40},
+      {"text in another colour", [](Machine& m) { m.video.DrawGlyphCell(3, 22, 'i', 2); }, 40},
+      {"the first character in a row", [](Machine& m) { m.video.DrawGlyphCell(5, 3, 'A', 1); }, 40},
+      {"the marker moves onto the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 180.0, 90}); }, 90},
       {"the marker turns", [](Machine& m) { m.video.SetMarker({true, 160.0, 100.0, 200}); }, 25},
       {"the marker moves half a pixel", [](Machine& m) { m.video.SetMarker({true, 160.5, 100.0, 45}); }, 50},
       {"the marker hides", [](Machine& m) { m.video.SetMarker({false, 160.0, 100.0, 45}); }, 25},
@@ -73,30 +74,44 @@ TEST(GraphicsArt, TextUnderTheMarkerComesBackWithNoGhostWhenItLeaves) {
   Scene(m);
   GraphicsArt art;
   auto glyph = [&](int col, int row) { return art.Update(m)[static_cast<size_t>(row) * 80 + col].glyph; };
-  EXPECT_EQ(glyph(2 * 3, 22), U'i');
+  EXPECT_EQ(glyph(2 * 2 + 1, 22), U'i');  // "Distancia" from its first cell: the "i" next to the "D"
   m.video.SetMarker({true, 3 * 8 + 4.0, 22 * 8 + 4.0, 0});
-  EXPECT_NE(glyph(2 * 3, 22), U'i');  // its pixels, as blocks
+  EXPECT_NE(glyph(2 * 2 + 1, 22), U'i');  // its pixels, as blocks
   m.video.SetMarker({true, 300.0, 20.0, 0});
-  EXPECT_EQ(glyph(2 * 3, 22), U'i');
+  EXPECT_EQ(glyph(2 * 2 + 1, 22), U'i');
   const std::vector<TermCell>& cells = art.Update(m);
   for (int col = 0; col < 80; ++col)  // nothing of the marker's colour is left where it was
     for (int row = 18; row < 25; ++row) EXPECT_NE(cells[static_cast<size_t>(row) * 80 + col].fg, 6) << col << "," << row;
 }
 
-// At twice the scale: 160x50 cells, a character at the top-left of its
-// 4x2 cells and the rest of them blank.
-TEST(GraphicsArt, ShowsTextAsCharactersAtTwiceTheScale) {
-  Machine m;
-  Scene(m);
-  GraphicsArt art;
-  const std::vector<TermCell>& cells = art.Update(m, 2);
-  ASSERT_EQ(cells.size(), 160u * 50);
-  auto at = [&](int col, int row) { return cells[static_cast<size_t>(row) * 160 + col].glyph; };
-  EXPECT_EQ(at(4 * 3, 2 * 22), U'i');  // "Distancia" from column 2: its "i" in column 3
-  for (int c = 1; c < 4; ++c) EXPECT_EQ(at(4 * 3 + c, 2 * 22), U' ');
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(at(4 * 3 + c, 2 * 22 + 1), U' ');
-  // The line at y 150 in the lower half of cell row 37 (y 148-151), all across.
-  for (int col = 1; col < 159; ++col) ASSERT_EQ(at(col, 37), U'\u2584') << col;
+// Words read as words at every scale: each run of words letter after
+// letter from its first cell, a single blank kept between words, two or more
+// ending the run; the rest of the run's cells blank.
+TEST(GraphicsArt, ShowsTextAsWordsAtEveryScale) {
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    Machine m;
+    Scene(m);
+    const std::string prompt = "Otra opci\xa2n-->RETURN.";  // with CP437's o acute
+    for (size_t i = 0; i < prompt.size(); ++i)
+      m.video.DrawGlyphCell(1 + static_cast<int>(i), 10, static_cast<uint8_t>(prompt[i]), 3);
+    m.video.DrawGlyphCell(30, 10, 'X', 2);  // after blanks: a run of its own, at its own place
+    GraphicsArt art;
+    const std::vector<TermCell>& cells = art.Update(m, scale);
+    const int cols = 80 * scale;
+    auto row_text = [&](int row, int from, int count) {
+      std::u32string s;
+      for (int c = from; c < from + count; ++c) s += cells[static_cast<size_t>(row) * cols + c].glyph;
+      return s;
+    };
+    EXPECT_EQ(row_text(10 * scale, 2 * scale, 21), U"Otra opci\u00f3n-->RETURN.");
+    EXPECT_EQ(row_text(10 * scale, 2 * scale + 21, 2 * 21 * scale - 21), std::u32string(2 * 21 * scale - 21, U' '));
+    EXPECT_EQ(row_text(10 * scale, 2 * 30 * scale, 2), U"X ");
+    EXPECT_EQ(row_text(22 * scale, 2 * 2 * scale, 13), U"Distancia=123");
+    // The line at y 150, all across, whatever the scale.
+    for (int col = 1; col < cols - 1; ++col)
+      ASSERT_EQ(cells[static_cast<size_t>(150 * scale / 8) * cols + col].glyph, U'\u2584') << col;
+  }
 }
 
 TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
