@@ -118,9 +118,9 @@ wait_for keys "keys:" && {
   for _ in $(seq 40); do screen keys | grep -qE "^ +end" && break; sleep 0.05; done
   screen keys | grep -qE "^ +end" || failed "keys: the blinking word never hid"
   wait_for keys "blink end"
-  # The graphics screen as cells: both one-pixel lines are there, the text as text.
+  # The graphics screen as cells: both one-pixel lines are there, the text as words.
   T send-keys -t keys g
-  wait_for keys "H i" && {
+  wait_for keys " Hi " && {
     row13=$(screen keys | sed -n 13p)
     [[ "$row13" == *"▄▄▄▄▄▄▄▄▄▄"* ]] || failed "graphics: the horizontal line is lost: '$row13'"
     [[ $(screen keys | grep -c "^        ▌") -ge 20 ]] || failed "graphics: the vertical line is lost"
