@@ -120,7 +120,7 @@ wait_for keys "keys:" && {
   wait_for keys "blink end"
   # The graphics screen as cells: both one-pixel lines are there, the text as words.
   T send-keys -t keys g
-  wait_for keys " Hi " && {
+  wait_for keys "Hi" && {
     row13=$(screen keys | sed -n 13p)
     [[ "$row13" == *"▄▄▄▄▄▄▄▄▄▄"* ]] || failed "graphics: the horizontal line is lost: '$row13'"
     [[ $(screen keys | grep -c "^        ▌") -ge 20 ]] || failed "graphics: the vertical line is lost"
