@@ -1,5 +1,6 @@
 #include "platform/launch/run.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -115,12 +116,23 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   return exit_status::AfterOutputs(code, written);
 }
 
+int PrintInfo(const std::string& text, const char* who) {
+  // SIGPIPE ignored, so a closed pipe is a failed write like a full disk.
+  std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  const int err = errno ? errno : EIO;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", who, std::strerror(err));
+  return exit_status::kOutputFailed;
+}
+
 int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::printf("usage: %s\nTakes no arguments. Set PC89_FRONTEND to terminal, window or headless,\n"
-                  "or run pc89 [OPTIONS] %s for every option.\n", name, name);
-      return 0;
+      return PrintInfo(std::string("usage: ") + name +
+                           "\nTakes no arguments. Set PC89_FRONTEND to terminal, window or headless,\n"
+                           "or run pc89 [OPTIONS] " + name + " for every option.\n",
+                       name);
     }
     std::fprintf(stderr, "%s: takes no arguments; for options run: pc89 [OPTIONS] %s\n", name, name);
     return exit_status::kRefused;

@@ -51,6 +51,14 @@ done
 for version in --version -V; do
   [[ $("$pc89" $version) == "pc89 $version_wanted" ]] || { echo "FAIL: pc89 $version: '$("$pc89" $version)'"; fail=1; }
 done
+# What is printed on request and cannot be written (a full disk) is said,
+# with 1, never a silent 0.
+for cmd in "$pc89 --help" "$pc89 --version" "$pc89 --list" "$fly --help"; do
+  $cmd >/dev/full 2>"$tmp/err"
+  got=$?
+  [[ $got -eq 1 && "$(cat "$tmp/err")" == *": cannot write to standard output: No space left on device" ]] ||
+    { echo "FAIL: $cmd > /dev/full -> $got: $(cat "$tmp/err")"; fail=1; }
+done
 # Bare: the usage on stderr, nothing on stdout, status 2.
 "$pc89" >"$tmp/out" 2>"$tmp/err"
 [[ $? -eq 2 && ! -s "$tmp/out" ]] && grep -q "^usage: pc89" "$tmp/err" || { echo "FAIL: bare pc89"; fail=1; }

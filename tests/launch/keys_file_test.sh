@@ -30,6 +30,9 @@ yes '9' | head -c 4000000 > "$tmp/long.keys"
 printf '\xc0\xaf<Enter>' > "$tmp/overlong.keys"
 refused "overlong.keys: key script: invalid UTF-8 at byte 1" --keys-file "$tmp/overlong.keys" fly
 refused "invalid UTF-8 at byte 3" --keys $'ab\xff' fly
+# Refused at the first byte that is not text, not read on to the size limit.
+refused "/dev/zero: key script: a NUL byte at byte 1: a key script is text" --keys-file /dev/zero fly
+{ printf 'abc\xff'; cat /dev/zero; } | refused "standard input: key script: invalid UTF-8 at byte 4" --keys-file - fly
 refused "unknown key <AAAAAAAAAA" --keys "<$(head -c 30000 /dev/zero | tr '\0' A)>" fly
 refused "cannot read $tmp/none.keys: No such file or directory" --keys-file "$tmp/none.keys" fly
 refused "--keys or --keys-file, not both" --keys a --keys-file "$tmp/long.keys" fly

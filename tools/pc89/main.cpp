@@ -25,17 +25,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
     return 2;
   }
-  if (cmd.help) {
-    std::fputs(Usage().c_str(), stdout);
-    return 0;
-  }
-  if (cmd.version) {
-    std::puts("pc89 " PC89_VERSION);
-    return 0;
-  }
+  if (cmd.help) return PrintInfo(Usage());
+  if (cmd.version) return PrintInfo("pc89 " PC89_VERSION "\n");
   if (cmd.list) {
-    for (size_t i = 0; i < count; ++i) std::printf("%-14s %s\n", all[i].name, all[i].what);
-    return 0;
+    std::string list;
+    for (size_t i = 0; i < count; ++i) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%-14s %s\n", all[i].name, all[i].what);
+      list += line;
+    }
+    return PrintInfo(list);
   }
   const ProgramEntry* program = FindProgram(cmd.program);
   if (!program) {

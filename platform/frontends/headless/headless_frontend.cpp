@@ -12,6 +12,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/charset/cp437.h"
 #include "platform/frontends/headless/key_script.h"
 #include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
@@ -46,6 +47,7 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= kMaxScriptBytes)
     text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
+  size_t checked = 0;  // the bytes before are UTF-8
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -53,6 +55,19 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     if (n == 0) break;
     if (text.size() + static_cast<size_t>(n) > kMaxScriptBytes) return fail("a key script is at most 1 GiB");
     text.append(buf, static_cast<size_t>(n));
+    // A script is UTF-8 text throughout: at the first byte that is not
+    // (/dev/zero, a binary file), stop reading; the check of the script then
+    // names that byte. A character cut by the read waits for the next.
+    char32_t c;
+    while (checked + 4 <= text.size()) {
+      const size_t len = DecodeUtf8(text, checked, c);
+      if (len == 0 || c == 0) {
+        text.resize(checked + 4);
+        if (!from_stdin) close(fd);
+        return true;
+      }
+      checked += len;
+    }
   }
   if (!from_stdin) close(fd);
   return true;

@@ -329,6 +329,8 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
     char32_t c;
     const size_t n = DecodeUtf8(text_, pos_, c);
     if (n == 0) return error = InvalidUtf8At(pos_ + 1), false;
+    // No key types NUL (Ctrl-2 gives the BIOS's (0, 3)): a binary file.
+    if (c == 0) return error = "key script: a NUL byte at byte " + std::to_string(pos_ + 1) + ": a key script is text", false;
     const int code = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
     if (code < 0) {
       error = "key script: the character at position " + std::to_string(pos_ + 1) + " has no key on this PC";
