@@ -5,9 +5,10 @@
 # that carries the GPL-2 console font is named in the copyright file, the
 # metainfo validates, and each package installs into a scratch root with
 # its own tool (dpkg, rpm) and is removed again without a trace.
-# Usage: package_test.sh SOURCE_DIR BUILD_DIR METAINFO FONT_PSF
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR METAINFO FONT_PSF [sanitized]
+# (sanitized: a sanitizer build, whose packages ship nowhere: not linted)
 set -u
-src="$1" build="$2" metainfo="$3" font_psf="$4"
+src="$1" build="$2" metainfo="$3" font_psf="$4" sanitized="${5:-}"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -19,13 +20,16 @@ cpack --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 |
 deb=$(ls "$tmp"/out/pc89_*.deb) && rpm_file=$(ls "$tmp"/out/pc89-*.rpm) || fail "cpack made: $(ls "$tmp/out")"
 
 # Lint. Without a repository address the package truthfully has no home page.
-homepage=$(dpkg-deb -f "$deb" Homepage)
-# (As root lintian warns of it, which is no fault of the package.)
-lint=$(lintian --pedantic "$deb" 2>&1 | grep -vx 'running with root privileges is not recommended!')
-[[ -z "$homepage" ]] && lint=$(grep -v ' no-homepage-field$' <<<"$lint")
-[[ -z "$lint" ]] || fail "lintian --pedantic: $lint"
-report=$(rpmlint -c "$src/packaging/rpmlint.toml" "$rpm_file" 2>&1)
-grep -q " 0 errors," <<<"$report" || fail "rpmlint: $report"
+lint_packages() {
+  homepage=$(dpkg-deb -f "$deb" Homepage)
+  # (As root lintian warns of it, which is no fault of the package.)
+  lint=$(lintian --pedantic "$deb" 2>&1 | grep -vx 'running with root privileges is not recommended!')
+  [[ -z "$homepage" ]] && lint=$(grep -v ' no-homepage-field$' <<<"$lint")
+  [[ -z "$lint" ]] || fail "lintian --pedantic: $lint"
+  report=$(rpmlint -c "$src/packaging/rpmlint.toml" "$rpm_file" 2>&1)
+  grep -q " 0 errors," <<<"$report" || fail "rpmlint: $report"
+}
+[[ -n "$sanitized" ]] || lint_packages
 
 # The two packages' files, unpacked.
 mkdir -p "$tmp/deb" "$tmp/rpm"
