@@ -60,7 +60,8 @@ void SpeakerOutputs::Change(const Clock& clock, const ToneChange& c) {
 
 bool SpeakerOutputs::Close(Machine& m, std::string& error) {
   // A tone that sounds as the program ends stops there, ramped down, on
-  // the device only: the log and the recording end with the program.
+  // the device and in the recording alike (which adds the ramp after the
+  // end); the log ends with the program.
   if (device_ && m.speaker.sounding()) device_->Change(Timed(m.clock, ToneChange{m.clock.Now(), 0, 0}));
   Abandon(m);
   bool ok = true;

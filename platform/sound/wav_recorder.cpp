@@ -53,8 +53,12 @@ bool WavRecorder::Open(const std::string& path, std::string& error) {
 }
 
 void WavRecorder::RenderUntil(int64_t us) {
-  if (!file_.is_open() || file_.failed() || stopped_ || us <= 0) return;
-  uint64_t target = static_cast<uint64_t>(us) * kRate / 1000000;
+  if (us <= 0) return;
+  RenderSamples(static_cast<uint64_t>(us) * kRate / 1000000);
+}
+
+void WavRecorder::RenderSamples(uint64_t target) {
+  if (!file_.is_open() || file_.failed() || stopped_) return;
   if (target > max_samples_) {
     target = max_samples_;
     stopped_ = true;
@@ -85,6 +89,12 @@ void WavRecorder::Change(const ToneChange& c) {
 bool WavRecorder::Close(int64_t end_us, std::string& error) {
   if (!file_.is_open()) return true;
   RenderUntil(end_us);
+  // However the run ended, a tone still sounding (or still fading) ramps
+  // down to silence after it, as the sound device's does: no click at the
+  // end of the file.
+  voice_.SetTone(0);
+  const uint64_t ramp = static_cast<uint64_t>(std::ceil(SquareVoice::kRampSeconds * kRate)) + 1;
+  for (uint64_t i = 0; i < ramp && voice_.audible(); ++i) RenderSamples(samples_ + 1);
   if (file_.seekable()) {
     uint8_t h[kHeaderBytes];
     Header(h, static_cast<uint32_t>(samples_ * 2));

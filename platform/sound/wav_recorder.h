@@ -26,7 +26,8 @@ class WavRecorder {
   bool Open(const std::string& path, std::string& error);
   // A tone change at its emulated time; the samples up to it are written.
   void Change(const ToneChange& c);
-  // Writes up to `end_us` and completes the file. False, with the first
+  // Writes up to `end_us`, then the ramp to silence of a tone that still
+  // sounds, and completes the file. False, with the first
   // failure of the whole recording in `error`; then no file is left.
   bool Close(int64_t end_us, std::string& error);
   // The notice that the recording stopped at the size limit, once; then empty.
@@ -34,6 +35,7 @@ class WavRecorder {
 
  private:
   void RenderUntil(int64_t us);
+  void RenderSamples(uint64_t target);
   OutputFile file_;
   uint64_t max_samples_;
   uint64_t samples_ = 0;

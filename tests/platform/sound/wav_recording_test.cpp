@@ -13,6 +13,7 @@
 #include "platform/machine/speaker.h"
 #include "memtools/byte_editor.h"
 #include "platform/runtime/graph3.h"
+#include "platform/sound/voice.h"
 #include "platform/sound/wav_recorder.h"
 #include "turtle/fly.h"
 #include "turtle/rat_maze.h"
@@ -154,6 +155,48 @@ TEST(WavRecording, HoldsTheByteEditorsBell) {
   const double t0 = static_cast<double>(first) / w.rate, t1 = static_cast<double>(last) / w.rate;
   EXPECT_NEAR(t1 - t0, 0.1015, 0.002);  // 100 ms, and the ramp down
   EXPECT_NEAR(FrequencyBetween(w, t0 + 0.005, t1 - 0.005), static_cast<double>(kPitHz) / (kPitHz / 800), 0.5);
+}
+
+// A long tone, or a tone ended just before the program ends.
+void ToneUntilBreak() {
+  Sound(440);
+  Delay(2000);
+}
+void ToneCutShort() {
+  Sound(440);
+  Delay(300);
+  NoSound();
+}
+
+// However a run ends, the file ends as the device does: the tone ramps down
+// to silence over the ramp's 1.5 ms after the end, with no step to 0 (a
+// click when the file is played).
+TEST(WavRecording, EndsWithTheRampToSilenceAfterAnyEnd) {
+  const struct {
+    const char* what;
+    ProgramMain program;
+    std::string keys;
+    int exit_code;
+  } cases[] = {{"Ctrl-Break in mid-tone", ToneUntilBreak, "<wait 0.3><Ctrl-Break>", 255},
+               {"a tone ended as the program ends", ToneCutShort, "", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    char dir[] = "/tmp/pc89-wav-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/end.wav";
+    const Wav w = ReadWav(Record(path, c.program, c.keys, c.exit_code));
+    unlink(path.c_str());
+    rmdir(dir);
+    const size_t n = w.samples.size();
+    ASSERT_GT(n, 200u);
+    const double ramp = SquareVoice::kRampSeconds * w.rate;
+    // At most what the ramp leaves of the level, sample by sample, down to 0.
+    for (size_t k = 1; k <= 64; ++k)
+      EXPECT_LE(std::abs(static_cast<int>(w.samples[n - k])), 8192.0 * (static_cast<double>(k) / ramp) + 300) << k;
+    EXPECT_EQ(w.samples[n - 1], 0);
+    // The tone was at full level just before.
+    EXPECT_GT(Peak(w, static_cast<double>(n) / w.rate - 0.02, static_cast<double>(n) / w.rate - 0.002), 7000);
+  }
 }
 
 // The fly buzzes through its pauses: each of its tones is in the recording.
