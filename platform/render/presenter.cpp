@@ -10,7 +10,7 @@ Presenter::Presenter(int64_t period_us) : period_us_(period_us), shown_(std::mak
   for (Picture& p : ring_) p.vram.resize(kVramSize);
 }
 
-Presenter::~Presenter() { Detach(); }
+Presenter::~Presenter() = default;
 
 void Presenter::Attach(Machine& m) {
   Detach();

@@ -30,9 +30,13 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
+  // How often a new picture may show (before Attach).
+  void SetPeriod(int64_t period_us) { period_us_ = period_us; }
   // Starts taking `m`'s pictures on its clock's ticks (the clock's speed
   // as it is now), and shows its picture as it stands.
   void Attach(Machine& m);
+  // Lets go of the machine: before it moves on without the presenter, or
+  // goes (the presenter never looks at it again, even when it goes first).
   void Detach();
 
   // Shows the latest picture due by host time `host_us`; true when shown()

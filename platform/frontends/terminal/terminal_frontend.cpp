@@ -12,6 +12,7 @@
 #include <cstring>
 #include <langinfo.h>
 
+#include "platform/frontends/live/live_run.h"
 #include "platform/frontends/terminal/graphics_art.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/palette.h"
@@ -28,14 +29,13 @@
 #include "platform/render/changes.h"
 #include "platform/render/raster.h"
 #include "platform/render/scale.h"
-#include "platform/render/screen_watch.h"
 
 namespace pc89 {
 
 namespace {
 
-constexpr int64_t kFrameUs = 40'000;         // redraws while the program is busy: 25 a second
-constexpr int64_t kPixelFrameUs = 40'000;    // pixel images cost more: fewer of them
+constexpr int64_t kFrameUs = 1'000'000 / 60;  // the terminal shows what changed up to 60 times a second
+constexpr int64_t kPixelFrameUs = 40'000;     // pixel images cost more: fewer of them
 constexpr int64_t kKeyboardCheckUs = 1'000;  // input checks while the program polls the keyboard
 constexpr int64_t kWorkCheckUs = 10'000;     // and while it only works
 constexpr int64_t kProbeTimeoutUs = 1'000'000;  // for a terminal that never answers
@@ -85,10 +85,13 @@ class TerminalFrontend final : public Frontend {
     ReadCellPixels();
     tty_guard::SetLeave(Leave(), screen_.scrollback_style());
 
-    m.clock.FollowHost(HostMonotonicUs, options_.speed);
-    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
-    watch_.Start(HostMonotonicUs());
-    Redraw(m, HostMonotonicUs(), true);
+    LiveRunOptions live;
+    live.speed = options_.speed;
+    live.display_period_us = kFrameUs;
+    live.blinks_cursor = false;  // the terminal's own cursor blinks by itself; the characters' blink is ours
+    live.caught_signal = StopSignals::Caught;
+    live_.Start(m, live);
+    Redraw(HostMonotonicUs(), true);
     return true;
   }
 
@@ -96,6 +99,7 @@ class TerminalFrontend final : public Frontend {
 
   int Finish(Machine& m, int exit_code) override {
     dying_by_ = StopSignals::Caught();
+    live_.End();
     Restore(m);
     return exit_code;
   }
@@ -104,14 +108,17 @@ class TerminalFrontend final : public Frontend {
     if (dying_by_) tty_guard::DieBy(dying_by_);
   }
 
-  void Abort(Machine& m) override { Restore(m); }
+  void Abort(Machine& m) override {
+    live_.End();
+    Restore(m);
+  }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (live_.TakeStop(m)) return;
     const int64_t now = HostMonotonicUs();
     const int64_t every = kind == PollKind::kKeyboard ? kKeyboardCheckUs : kWorkCheckUs;
-    if (now - input_.last_check < every && now < frames_.next) return;
-    Pump(m, now, false, nullptr);
+    if (now - input_.last_check < every && !live_.FrameDue(now)) return;
+    Pump(m, now, nullptr);
   }
 
  protected:
@@ -122,19 +129,15 @@ class TerminalFrontend final : public Frontend {
       input_.polled = kind == WaitKind::kPace;
       input_.fds[0].revents = input_.fds[1].revents = 0;
     }
-    Pump(m, HostMonotonicUs(), kind != WaitKind::kPace, input_.polled ? input_.fds : nullptr);
+    Pump(m, HostMonotonicUs(), input_.polled ? input_.fds : nullptr);
   }
 
   bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
-    const int64_t due = deadline == kForever ? kForever : m.clock.HostTimeAt(deadline) + 1;
-    input_.polled = SleepUntil(std::min(due, NextTimer(m, input_.last_check)));
+    // A terminal too small shows no picture, and a pixel image held back
+    // has its own timer.
+    const bool frames = !layout_.too_small && !frames_.held;
+    input_.polled = SleepUntil(live_.PlanWake(m, deadline, NextTimer(input_.last_check), input_.last_check, frames));
     return true;
-  }
-
-  // The program answers what ended its wait and then waits again, which
-  // shows the answer at once; until then, no half-drawn frame.
-  void WaitEnded(Machine&, WaitKind kind) override {
-    if (kind != WaitKind::kPace) frames_.next = std::max(frames_.next, HostMonotonicUs() + kFrameUs);
   }
 
  private:
@@ -157,15 +160,14 @@ class TerminalFrontend final : public Frontend {
   };
   // When the next frames are due.
   struct Frames {
-    int64_t next = 0;         // the busy frame rate
-    int64_t next_pixels = 0;  // a pixel image's own, slower one
+    int64_t next_pixels = 0;  // a pixel image's own, slower rate
     bool held = false;        // a change waits for its frame
     bool force = false;       // the next frame draws everything afresh
   };
 
   // Takes in keys and signals, and redraws when due. `polled`: what a ppoll
   // just found on the terminal and the signal pipe; null to look now.
-  void Pump(Machine& m, int64_t now, bool idle, const pollfd* polled) {
+  void Pump(Machine& m, int64_t now, const pollfd* polled) {
     input_.last_check = now;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {StopSignals::WakeFd(), POLLIN, 0}};
     const timespec zero{0, 0};
@@ -180,9 +182,9 @@ class TerminalFrontend final : public Frontend {
     std::vector<TermInput> inputs;
     input_.decoder.Expire(now, inputs);
     Deliver(m, inputs);
-    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
+    if (live_.TakeStop(m)) return;
     if (input_.hung_up) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
-    if (idle || now >= frames_.next) Redraw(m, now, false);
+    if (frames_.force || (!layout_.too_small && live_.FrameDue(now))) Redraw(now, false);
   }
 
   void ReadKeys(Machine& m, int64_t now) {
@@ -234,34 +236,33 @@ class TerminalFrontend final : public Frontend {
     return ppoll(fds, 2, &ts, nullptr) >= 0;
   }
 
-  int64_t NextTimer(const Machine& m, int64_t now) const {
+  // The terminal's own timers: a key sequence's end, a pixel image held back.
+  int64_t NextTimer(int64_t now) const {
     int64_t t = input_.decoder.deadline();
-    if (frames_.held) t = std::min(t, std::max(frames_.next, now));
-    if (!layout_.too_small) t = std::min(t, watch_.NextPhaseChange(m, now));
+    if (frames_.held) t = std::min(t, std::max(frames_.next_pixels, now));
     return t;
   }
 
-  // What the terminal should show now, written where it differs.
-  void Redraw(Machine& m, int64_t now, bool force) {
+  // What the terminal should show now, written where it differs: the
+  // picture of the tick last due, drawn from the live run's copy.
+  void Redraw(int64_t now, bool force) {
     force = force || frames_.force;
-    if (!force && !watch_.Changed(m, now)) {
-      // Nothing to show: the busy checks can rest for a frame too.
+    if (!force && !live_.FrameDue(now)) {
       frames_.held = false;
-      frames_.next = std::max(frames_.next, now + kFrameUs);
       return;
     }
-    const Video& v = m.video;
-    const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
-    if (pixels && !force && now < frames_.next_pixels) {
+    if (!force && now < frames_.next_pixels && live_.picture().video.graphics() &&
+        protocol_ != PixelProtocol::kNone) {
       // Shown when its time comes, at the latest.
-      frames_.next = frames_.next_pixels;
       frames_.held = true;
       return;
     }
     frames_.held = false;
     frames_.force = false;
-    frames_.next = now + kFrameUs;
-    const RasterPhase phase = watch_.Show(m, now);
+    const RasterPhase phase = live_.TakeFrame(now);
+    const Machine& m = live_.picture();
+    const Video& v = m.video;
+    const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
     if (!TakeLayout(LayoutFor(v.graphics(), pixels), force)) return;
     const CellBox& box = layout_.box;
     if (!v.graphics()) {
@@ -495,8 +496,7 @@ class TerminalFrontend final : public Frontend {
   PixelProtocol protocol_ = PixelProtocol::kNone;
   int cell_w_ = 8, cell_h_ = 16;
   int dying_by_ = 0;  // the fatal signal that stopped the run, to end the process by
-  // The terminal's own cursor blinks by itself; the characters' blink is ours.
-  ScreenWatch watch_{false};
+  LiveRun live_;
   Frames frames_;
   Layout layout_;
   std::vector<TermCell> cells_ = std::vector<TermCell>(kTextCols * kTextRows);

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/frontends/live/live_run.h"
 #include "platform/frontends/web/web_keys.h"
 #include "platform/frontends/web/web_text_view.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
-#include "platform/render/screen_watch.h"
 
 // The page's side (web/src/page.js) gives these as Module.pc89*. The
 // calls only go this way, so the page never needs a pointer into the
@@ -41,8 +41,6 @@ namespace pc89 {
 
 namespace {
 
-// Frames are handed over at most this often while the program works.
-constexpr int64_t kFrameUs = 16'000;
 // Work that never waits still gives the page a turn this often.
 constexpr int64_t kMaxBusyUs = 50'000;
 // A wait with no deadline still wakes now and then: the page's timers
@@ -57,20 +55,21 @@ class WebFrontend final : public Frontend {
   explicit WebFrontend(const LiveOptions& options) : options_(options) {}
 
   bool Start(Machine& m, std::string&) override {
-    m.clock.FollowHost(HostMonotonicUs, options_.speed);
-    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
+    LiveRunOptions live;
+    live.speed = options_.speed;
+    live_.Start(m, live);
     m.speaker.SetListener([&m](const ToneChange& c) {
       const double due_in_ms = static_cast<double>(m.clock.HostTimeAt(c.time_us) - HostMonotonicUs()) / 1000.0;
       pc89_js_tone(static_cast<double>(c.time_us / 1000), static_cast<int>(c.hz), c.ActualHz(), due_in_ms);
     });
     last_yield_us_ = HostMonotonicUs();
-    watch_.Start(last_yield_us_);
     return true;
   }
 
   int Finish(Machine& m, int exit_code) override {
     if (m.speaker.sounding()) m.speaker.Off(m.clock.Now());
-    Present(m, true);
+    live_.End();
+    Present(true);
     return exit_code;
   }
 
@@ -79,7 +78,7 @@ class WebFrontend final : public Frontend {
   void Poll(Machine& m, PollKind) override {
     TakeKeys(m);
     const int64_t now = HostMonotonicUs();
-    if (now - last_present_us_ >= kFrameUs) Present(m, false);
+    if (live_.FrameDue(now)) Present(false);
     if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(0, true);
   }
 
@@ -95,13 +94,10 @@ class WebFrontend final : public Frontend {
         Poll(m, PollKind::kWork);
         return false;
       }
-      // Drawing goes on after this: a frame at the usual rate is enough.
-      if (now - last_present_us_ >= kFrameUs) Present(m, false);
-    } else {
-      Present(m, false);
     }
-    // A new frame at each change of a blink that shows.
-    if (!pc89_js_steady()) wake = std::min(wake, watch_.NextPhaseChange(m, now));
+    Present(false);
+    // A new frame at each picture due, and at each change of a blink that shows.
+    wake = std::min(wake, pc89_js_steady() ? live_.presenter().NextDue() : live_.NextFrame(now));
     SleepOnPage(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
     return true;
   }
@@ -121,13 +117,15 @@ class WebFrontend final : public Frontend {
     last_yield_us_ = HostMonotonicUs();
   }
 
-  // Hands the page a new frame when the picture has changed.
-  void Present(const Machine& m, bool force) {
+  // Hands the page a new frame when the picture due has changed; the page
+  // shows it at its next animation frame.
+  void Present(bool force) {
     const int64_t now = HostMonotonicUs();
     const bool steady = pc89_js_steady();
-    if (!force && steady == steady_ && !watch_.Changed(m, now)) return;
+    if (!force && steady == steady_ && !live_.FrameDue(now)) return;
     steady_ = steady;
-    const RasterPhase phase = watch_.Show(m, now);
+    const RasterPhase phase = live_.TakeFrame(now);
+    const Machine& m = live_.picture();
     RenderFrame(m, frame_, steady ? RasterPhase{} : phase);
     rgba_.resize(frame_.pixels.size() * 4);
     for (size_t i = 0; i < frame_.pixels.size(); ++i) {
@@ -139,16 +137,14 @@ class WebFrontend final : public Frontend {
     }
     pc89_js_frame(rgba_.data(), frame_.width, frame_.height);
     SendScreenText(m, text_);
-    last_present_us_ = now;
   }
 
   LiveOptions options_;
-  ScreenWatch watch_;
+  LiveRun live_;
   Frame frame_;
   std::vector<uint8_t> rgba_;
   std::string text_;  // the screen's text as the page last had it
   bool steady_ = false;  // the last frame showed blink steady
-  int64_t last_present_us_ = 0;
   int64_t last_yield_us_ = 0;
 };
 

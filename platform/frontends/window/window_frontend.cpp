@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/frontends/live/live_run.h"
 #include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
@@ -19,7 +20,6 @@
 #include "platform/machine/machine.h"
 #include "platform/render/changes.h"
 #include "platform/render/raster.h"
-#include "platform/render/screen_watch.h"
 
 namespace pc89 {
 
@@ -27,14 +27,10 @@ namespace {
 
 void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
-// At most a frame of the 60 Hz display the CGA drove.
-constexpr int64_t kFrameUs = 1'000'000 / 60;
-// How late a frame or a blink may come to share the next wake-up: in a
-// wait of the program, and while the program works and sleeps off its pace
-// (every few of its steps), where frames then come with the pace's
-// wake-ups, at least 25 a second.
+// How often a program that never sleeps has its input read.
+constexpr int64_t kServiceUs = 1'000'000 / 60;
+// How late a frame or a blink may come to share the next wake-up.
 constexpr int64_t kLateUs = 4'000;
-constexpr int64_t kPaceLateUs = 40'000;
 // How long the title names a screenshot.
 constexpr int64_t kTitleNoticeUs = 3'000'000;
 
@@ -76,7 +72,10 @@ class WindowFrontend final : public Frontend {
     return status;
   }
 
-  void Abort(Machine&) override { Shut(); }
+  void Abort(Machine&) override {
+    live_.End();
+    Shut();
+  }
 
   bool PlaysSound() const override { return true; }
 
@@ -84,7 +83,7 @@ class WindowFrontend final : public Frontend {
 
   void Poll(Machine& m, PollKind) override {
     const int64_t now = HostMonotonicUs();
-    if (now < next_service_us_) return;
+    if (now < next_service_us_ && !live_.FrameDue(now)) return;
     // A program at work sleeps often for its pace, but a program that never
     // sleeps still has its input read and its frames drawn, once a frame.
     Guard(m, [&] { Service(m, now, true); });
@@ -95,8 +94,8 @@ class WindowFrontend final : public Frontend {
     Guard(m, [&] { Service(m, HostMonotonicUs(), false); });
   }
 
-  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
-    Guard(m, [&] { SleepUntil(m, m.clock.HostTimeAt(deadline), kind == WaitKind::kPace ? kPaceLateUs : kLateUs); });
+  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
+    Guard(m, [&] { SleepUntil(m.clock.HostTimeAt(deadline), kLateUs); });
     return true;
   }
 
@@ -134,22 +133,25 @@ class WindowFrontend final : public Frontend {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!screen_.Open(title_, error)) return false;
     wait_.Attach(screen_.window(), StopSignals::WakeFd());
-    m.clock.FollowHost(HostMonotonicUs, options_.speed);
-    m.clock.SetStartOfDay(HostMicrosSinceMidnight());
-    const int64_t now = HostMonotonicUs();
-    watch_.Start(now);
+    LiveRunOptions live;
+    live.speed = options_.speed;
+    live.display_period_us = DisplayPeriodUs();
+    live.caught_signal = StopSignals::Caught;
+    live_.Start(m, live);
     // The first frame before anything else that takes time (text input may
     // talk to an input method over D-Bus).
-    Draw(m, now);
+    Draw(HostMonotonicUs());
     SDL_StartTextInput();
     return true;
   }
 
   int End(Machine& m, int exit_code) {
+    live_.End();
     if (!closed_ && !m.stop) {
       // The last screen first, so that the title never announces the end
-      // over a frame still held back by the frame rate.
-      Draw(m, HostMonotonicUs());
+      // over a frame still to come.
+      live_.End();
+      Draw(HostMonotonicUs());
       title_until_us_ = 0;
       title_ = name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close";
       screen_.SetTitle(title_);
@@ -196,9 +198,9 @@ class WindowFrontend final : public Frontend {
   // next deadline (a frame held back, a blink, the title's notice) unless
   // that falls less than `late` before `until`: then it is done at the end,
   // one wake-up instead of two, for a picture a little late.
-  void SleepUntil(Machine& m, int64_t until, int64_t late) {
+  void SleepUntil(int64_t until, int64_t late) {
     const int64_t now = HostMonotonicUs();
-    int64_t own = NextWake(m, now);
+    int64_t own = live_.NextFrame(now);
     if (title_until_us_) own = std::min(own, title_until_us_);
     const int64_t wake = own < until && until - own > late ? own : until;
     wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
@@ -207,13 +209,8 @@ class WindowFrontend final : public Frontend {
   // Takes in signals and events, and draws what is due. `look`: ask the
   // display for events even when no wait has found any.
   void Service(Machine& m, int64_t now, bool look) {
-    next_service_us_ = now + kFrameUs;
-    if (!m.stop) {
-      if (const int sig = StopSignals::Caught()) {
-        StopSignals::Drain();
-        m.RequestStop(StopRequest::FatalSignal(sig));
-      }
-    }
+    next_service_us_ = now + kServiceUs;
+    if (!m.stop && live_.TakeStop(m)) StopSignals::Drain();
     if (wait_.InputDue(look)) {
       SDL_Event e;
       while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
@@ -226,7 +223,7 @@ class WindowFrontend final : public Frontend {
       title_until_us_ = 0;
       screen_.SetTitle(title_);
     }
-    if (need_present_ || (watch_.Changed(m, now) && now - last_draw_us_ >= kFrameUs)) Draw(m, now);
+    if (need_present_ || live_.FrameDue(now)) Draw(now);
   }
 
   void Handle(Machine& m, const SDL_Event& e) {
@@ -282,23 +279,25 @@ class WindowFrontend final : public Frontend {
     title_until_us_ = HostMonotonicUs() + kTitleNoticeUs;
   }
 
-  // When the loop must wake up for the picture: a frame held back by the
-  // frame rate, or the next blink.
-  int64_t NextWake(const Machine& m, int64_t now) const {
-    if (watch_.Changed(m, now)) return last_draw_us_ + kFrameUs;
-    return watch_.NextPhaseChange(m, now);
+  // The display's own frame period, as the live run's; 60 Hz when it does not say.
+  int64_t DisplayPeriodUs() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(screen_.window());
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 24)
+      return 1'000'000 / mode.refresh_rate;
+    return Presenter::kDisplayPeriodUs;
   }
 
-  // Brings the raster up to date and sends what changed; all of it when the
-  // window was resized or uncovered.
-  void Draw(const Machine& m, int64_t now) {
-    const std::vector<Rect>& changed = dirty_.Update(m, watch_.Show(m, now), raster_);
+  // Brings the raster up to the picture due and sends what changed; all
+  // of it when the window was resized or uncovered.
+  void Draw(int64_t now) {
+    const RasterPhase phase = live_.TakeFrame(now);
+    const std::vector<Rect>& changed = dirty_.Update(live_.picture(), phase, raster_);
     if (need_present_)
       screen_.Present(raster_);
     else
       screen_.Show(raster_, changed);
     wait_.Flush();
-    last_draw_us_ = now;
     need_present_ = false;
   }
 
@@ -310,7 +309,7 @@ class WindowFrontend final : public Frontend {
     for (;;) {
       Service(m, HostMonotonicUs(), false);
       if (closed_ || m.stop) break;
-      SleepUntil(m, kForever, kLateUs);
+      SleepUntil(kForever, kLateUs);
     }
   }
 
@@ -335,11 +334,11 @@ class WindowFrontend final : public Frontend {
   Screen screen_;
   DisplayWait wait_;
   KeyMapper keys_;
-  ScreenWatch watch_;
+  LiveRun live_;
   DirtyRegion dirty_;
   Frame raster_;
   bool closed_ = false, ending_ = false, need_present_ = false;
-  int64_t last_draw_us_ = 0, next_service_us_ = 0, title_until_us_ = 0;
+  int64_t next_service_us_ = 0, title_until_us_ = 0;
 };
 
 }  // namespace
