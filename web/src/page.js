@@ -539,6 +539,7 @@
 
   function showMenu() {
     document.title = 'pc89: the programs';
+    $('licences').replaceChildren($('help-licences').content.cloneNode(true));
     $('menu').hidden = false;
     $('stage').hidden = true;
     for (const el of document.querySelectorAll('header .tools')) el.hidden = true;
@@ -641,7 +642,8 @@
     if (help) {
       const heading = document.createElement('h2');
       heading.textContent = 'How to use ' + programName;
-      $('help').replaceChildren(heading, help.content.cloneNode(true), $('help-page').content.cloneNode(true));
+      $('help').replaceChildren(heading, help.content.cloneNode(true), $('help-page').content.cloneNode(true),
+        $('help-licences').content.cloneNode(true));
       PcKeys.buildPad($('pad'), help.dataset.pad, help.dataset.hints, typeKey);
     }
     const touch = window.matchMedia && matchMedia('(pointer: coarse)').matches;
