@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,6 @@ std::string RandomKeys(uint32_t seed) {
   return keys;
 }
 
-bool IsPlaceholder(pc89::ProgramMain main) {
-  const HeadlessResult r = RunHeadless(main, "", 1);
-  return r.exit_code == 1 && !r.rows.empty() && r.rows[0].find("not written yet") != std::string::npos;
-}
-
 // Seeds per program: menus end at a stray "4" and numeric prompts at their
 // first letter, so short runs are many rather than few and long.
 constexpr uint32_t kSeeds = 20;
@@ -74,8 +70,8 @@ class Soak : public ::testing::TestWithParam<std::string> {};
 TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
   const pc89::ProgramEntry* p = pc89::FindProgram(GetParam());
   ASSERT_NE(p, nullptr);
-  if (IsPlaceholder(p->main)) GTEST_SKIP() << GetParam() << " is still a placeholder";
   int ended = 0, waiting = 0, errors = 0;
+  std::set<std::vector<std::string>> screens;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
     HeadlessRunOptions o;
     o.keys = RandomKeys(seed);
@@ -83,6 +79,7 @@ TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
     o.seed = seed;
     const HeadlessResult r = RunHeadless(p->main, o);
     ASSERT_EQ(r.rows.size(), 25u) << "seed " << seed << ": no screen was written";
+    screens.insert(r.rows);
     if (r.exit_code == 0) {
       ++ended;
       continue;
@@ -99,6 +96,10 @@ TEST_P(Soak, EndsWaitsOrReportsItsOwnError) {
     EXPECT_TRUE(reported) << "seed " << seed << " ended with " << r.exit_code << " and no run-time error on the screen";
     ++errors;
   }
+  // Different keys lead a program to different screens: a program that is
+  // only a stub shows the same one whatever is typed.
+  EXPECT_GT(screens.size(), 1u) << GetParam() << " ended on the same screen for every seed";
+  RecordProperty("distinct_screens", static_cast<int>(screens.size()));
   RecordProperty("ended", ended);
   RecordProperty("waiting", waiting);
   RecordProperty("runtime_errors", errors);

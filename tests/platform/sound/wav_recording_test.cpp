@@ -210,13 +210,10 @@ TEST(WavRecording, TheFlysBuzzFollowsItsSoundLog) {
   o.keys = "<wait 40><Esc>";
   o.wav = dir + "/fly.wav";
   o.sound_log = dir + "/fly.log";
-  o.screen_text = dir + "/fly.txt";
   const int code = RunProgram(fly::Main, o);
   const Wav w = ReadWav(testing::ReadFileText(o.wav));
   const std::string log = testing::ReadFileText(o.sound_log);
-  const bool placeholder = testing::ReadFileText(o.screen_text).find("not written yet") != std::string::npos;
   std::filesystem::remove_all(dir);
-  if (placeholder) GTEST_SKIP() << "fly is still a placeholder";
   ASSERT_EQ(code, 0);
 
   EXPECT_GE(ExpectFollowsLog(w, log), 5) << "the fly hardly buzzed";
