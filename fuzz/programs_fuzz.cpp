@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 #include "platform/launch/run.h"
 #include "tools/pc89/programs.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 #include "platform/machine/keyboard.h"
 #if !defined(__EMSCRIPTEN__)
 #include "platform/outputs/output_file.h"

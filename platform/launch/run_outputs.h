@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 #include "platform/launch/options.h"
 
 namespace pc89 {

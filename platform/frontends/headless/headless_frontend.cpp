@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/charset/cp437.h"
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 #include "platform/host/stop_signals.h"
 #include "platform/machine/machine.h"
 #include "platform/outputs/output_file.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 #include "tests/support/headless_run.h"
 #include "tools/pc89/programs.h"
 

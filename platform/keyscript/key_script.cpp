@@ -1,4 +1,4 @@
-#include "platform/frontends/headless/key_script.h"
+#include "platform/keyscript/key_script.h"
 
 #include <algorithm>
 #include <cctype>
