@@ -7,6 +7,30 @@ if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "uninstall: ${MANIFEST} is missing: nothing was installed from this build (make install writes it)")
 endif()
 file(STRINGS "${MANIFEST}" entries)
+# None of the files where install put them (the tree was moved): nothing is
+# removed, and the list stays for when they are back. Some missing (removed
+# by hand): the others are removed, and the missing are counted.
+set(missing)
+set(count 0)
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "/$")
+    math(EXPR count "${count} + 1")
+    if(NOT EXISTS "${entry}" AND NOT IS_SYMLINK "${entry}")
+      list(APPEND missing "${entry}")
+    endif()
+  endif()
+endforeach()
+list(LENGTH missing missing_count)
+if(missing_count GREATER 0)
+  list(GET missing 0 first)
+  if(missing_count EQUAL count)
+    message(FATAL_ERROR "uninstall: none of the ${count} files make install listed is there (the first: "
+      "${first}); nothing was removed and the list ${MANIFEST} is kept. Put the installed tree back where it "
+      "was installed and run make uninstall again, or delete the tree and the list by hand")
+  endif()
+  message(NOTICE "uninstall: ${missing_count} of the ${count} files make install listed were already gone "
+    "(the first: ${first})")
+endif()
 set(dirs)
 foreach(entry IN LISTS entries)
   if(entry MATCHES "^(.*)/$")

@@ -156,6 +156,14 @@ else
 fi
 show_modules
 
+# make uninstall of a tree that was moved: refused, naming a missing file,
+# nothing removed and the list kept for when the tree is back.
+before=$(find "$moved" | sort)
+if make_in_src uninstall >"$tmp/make.log" 2>&1; then fail "make uninstall of a moved tree passed"; fi
+tr -s ' \n' '  ' <"$tmp/make.log" | grep -qF "files make install listed is there (the first: $stage/" ||
+  fail "make uninstall of a moved tree said: $(cat "$tmp/make.log")"
+[[ -f "$tmp/installed.txt" && "$(find "$moved" | sort)" == "$before" ]] ||
+  fail "make uninstall of a moved tree removed something or its list"
 # make uninstall: nothing left, not even the folders install created.
 mv "$moved" "$stage"
 make_in_src uninstall >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log"; fail "make uninstall"; }
