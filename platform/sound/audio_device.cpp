@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -47,9 +50,89 @@ constexpr int64_t kTailUs = 20'000;
 // ... but never longer than this past the last change's time.
 constexpr int64_t kMostDrainUs = 250'000;
 
+// How long the end of a run waits for a device still opening: a sound
+// server that hangs there must not hang the exit.
+constexpr int64_t kMostOpenWaitUs = 500'000;
+
+// What the opening thread and the audio thread share with the output. The
+// opener holds it too, so that an opener given up on (a sound server that
+// hangs) still finds it when it returns, and closes what it opened.
+struct DeviceState {
+  std::mutex mu;  // guards what follows; held to hand over a change or render a buffer
+  std::condition_variable opened;  // `opening` went false
+  bool opening = true;
+  bool abandoned = false;          // the output is gone: close whatever opens
+  SDL_AudioDeviceID device = 0;
+  std::optional<TonePlayer> player;
+  std::deque<TimedTone> early;     // changes that came before the device opened
+  std::string notice;
+  std::atomic<bool> failed{false};
+
+  static void Callback(void* self, Uint8* stream, int len) {
+    auto* s = static_cast<DeviceState*>(self);
+    const int64_t now = HostMonotonicUs();
+    std::lock_guard<std::mutex> lock(s->mu);
+    s->player->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)), now);
+  }
+
+  // On the opener's thread.
+  void Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(SDL_GetError());
+    SDL_AudioSpec want{}, have{};
+    want.freq = kWantRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = &DeviceState::Callback;
+    want.userdata = this;
+    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (dev == 0) {
+      const std::string why = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return Fail(why);
+    }
+    std::unique_lock<std::mutex> lock(mu);
+    if (abandoned) {
+      // Opened too late: the run has ended.
+      lock.unlock();
+      SDL_CloseAudioDevice(dev);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return Done();
+    }
+    player.emplace(have.freq);
+    for (const TimedTone& t : early) player->Add(t);
+    early.clear();
+    device = dev;
+    lock.unlock();
+    SDL_PauseAudioDevice(dev, 0);
+    Done();
+  }
+
+  void Fail(const std::string& why) {
+    failed.store(true);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      notice = "no sound: " + (why.empty() ? std::string("no sound device") : why);
+      early.clear();
+    }
+    Done();
+  }
+
+  void Done() {
+    std::lock_guard<std::mutex> lock(mu);
+    opening = false;
+    opened.notify_all();
+  }
+
+  bool Drained() {
+    std::lock_guard<std::mutex> lock(mu);
+    return player->idle() && player->silent_samples() * 1'000'000 >= kTailUs * player->sample_rate();
+  }
+};
+
 class AudioDeviceOutput final : public SpeakerOutput {
  public:
-  AudioDeviceOutput() {
+  AudioDeviceOutput() : state_(std::make_shared<DeviceState>()) {
     // SDL's settings are made here, on the program's thread, as the window
     // front-end makes its own; the opener only opens.
     alsa_ = SilenceAlsa();
@@ -63,23 +146,34 @@ class AudioDeviceOutput final : public SpeakerOutput {
     // server after the window is gone (a fatal BadWindow). Nobody reads it.
     SDL_EventState(SDL_AUDIODEVICEADDED, SDL_IGNORE);
     SDL_EventState(SDL_AUDIODEVICEREMOVED, SDL_IGNORE);
-    opener_ = std::thread([this] {
-      Open();
+    opener_ = std::thread([state = state_] {
+      state->Open();
       SDL_TLSCleanup();  // SDL's error text, kept per thread
     });
   }
 
   ~AudioDeviceOutput() override {
+    DeviceState& s = *state_;
+    {
+      std::unique_lock<std::mutex> lock(s.mu);
+      if (!s.opened.wait_for(lock, std::chrono::microseconds(kMostOpenWaitUs), [&] { return !s.opening; })) {
+        // Still opening: left to finish on its own, and to close what it opens.
+        s.abandoned = true;
+        lock.unlock();
+        opener_.detach();
+        return;  // the ALSA library stays loaded for it
+      }
+    }
     opener_.join();
-    if (device_) {
+    if (s.device) {
       // Everything given is played; a tone with no end given ramps down now.
       if (last_hz_ > 0) {
-        std::lock_guard<std::mutex> lock(mu_);
-        player_->SilenceNow();
+        std::lock_guard<std::mutex> lock(s.mu);
+        s.player->SilenceNow();
       }
       const int64_t give_up = std::max(HostMonotonicUs(), last_host_us_ + TonePlayer::kLatencyUs) + kMostDrainUs;
-      while (!Drained() && HostMonotonicUs() < give_up) SDL_Delay(2);
-      SDL_CloseAudioDevice(device_);
+      while (!s.Drained() && HostMonotonicUs() < give_up) SDL_Delay(2);
+      SDL_CloseAudioDevice(s.device);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (alsa_) dlclose(alsa_);
@@ -88,85 +182,32 @@ class AudioDeviceOutput final : public SpeakerOutput {
   void Change(const TimedTone& t) override {
     last_hz_ = t.hz;
     last_host_us_ = t.host_us;
-    if (failed_.load(std::memory_order_relaxed)) return;
-    std::lock_guard<std::mutex> lock(mu_);
-    if (player_) {
-      player_->Add(t);
+    DeviceState& s = *state_;
+    if (s.failed.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(s.mu);
+    if (s.player) {
+      s.player->Add(t);
     } else {
       // Bounded as the player's own queue is: the oldest go, so the last
       // change, which says what sounds now, is always kept.
-      if (early_.size() == kMaxEarly) early_.pop_front();
-      early_.push_back(t);
+      if (s.early.size() == kMaxEarly) s.early.pop_front();
+      s.early.push_back(t);
     }
   }
 
   std::string TakeNotice() override {
-    std::lock_guard<std::mutex> lock(mu_);
+    std::lock_guard<std::mutex> lock(state_->mu);
     std::string n;
-    n.swap(notice_);
+    n.swap(state_->notice);
     return n;
   }
 
  private:
-  void Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Fail(SDL_GetError());
-    SDL_AudioSpec want{}, have{};
-    want.freq = kWantRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = kBufferSamples;
-    want.callback = &AudioDeviceOutput::Callback;
-    want.userdata = this;
-    const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (dev == 0) {
-      const std::string why = SDL_GetError();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return Fail(why);
-    }
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      player_.emplace(have.freq);
-      for (const TimedTone& t : early_) player_->Add(t);
-      early_.clear();
-    }
-    device_ = dev;
-    SDL_PauseAudioDevice(dev, 0);
-  }
-
-  void Fail(const std::string& why) {
-    failed_.store(true);
-    std::lock_guard<std::mutex> lock(mu_);
-    notice_ = "no sound: " + (why.empty() ? std::string("no sound device") : why);
-    early_.clear();
-  }
-
-  bool Drained() {
-    std::lock_guard<std::mutex> lock(mu_);
-    return player_->idle() && player_->silent_samples() * 1'000'000 >= kTailUs * player_->sample_rate();
-  }
-
-  static void Callback(void* self, Uint8* stream, int len) {
-    static_cast<AudioDeviceOutput*>(self)->Fill(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
-  }
-
-  // Runs on the audio thread.
-  void Fill(float* out, int n) {
-    const int64_t now = HostMonotonicUs();
-    std::lock_guard<std::mutex> lock(mu_);
-    player_->Fill(out, n, now);
-  }
-
+  std::shared_ptr<DeviceState> state_;
   std::thread opener_;
   void* alsa_ = nullptr;
-  SDL_AudioDeviceID device_ = 0;
-  std::atomic<bool> failed_{false};
   double last_hz_ = 0;        // the program's thread's
   int64_t last_host_us_ = 0;  // likewise
-
-  std::mutex mu_;  // guards what follows; held to hand over a change or render a buffer
-  std::optional<TonePlayer> player_;
-  std::deque<TimedTone> early_;  // changes that came before the device opened
-  std::string notice_;
 };
 
 }  // namespace

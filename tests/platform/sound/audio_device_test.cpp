@@ -2,7 +2,9 @@
 // disk driver writes every sample it pulls to a file, which holds the first
 // tone whole and the last ramped down; a driver that cannot open gives one
 // notice and silence.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +113,26 @@ TEST_F(DiskDriver, PlaysOnAWorkingDriver) {
   const std::vector<testing::Run> runs = Runs(DiskSamples(path));
   ASSERT_EQ(runs.size(), 1u) << "the device pulled no tone";
   EXPECT_EQ(runs[0].samples, Rendered(static_cast<double>(440), WavRecorder::kRate * 30 / 1000));
+}
+
+// A device that hangs while it opens (here the disk driver's file is a FIFO
+// nobody reads yet; a sound server that does not answer is the same) does
+// not hold up the end of the run; once it opens, it is closed again.
+TEST_F(DiskDriver, AnOpeningThatHangsDoesNotHoldUpTheEnd) {
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto out = MakeSpeakerOutput(false);
+    Play(*out);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The opener, given up on, opens now, and closes what it opened.
+  const int fd = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char buf[4096];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+  close(fd);
 }
 
 TEST(AudioDevice, ADriverThatFailsIsOneNoticeAndSilence) {
