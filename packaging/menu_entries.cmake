@@ -4,7 +4,7 @@
 # anywhere (make install PREFIX=/opt/pc89) still shows and runs in the menu.
 # Set by packaging/CMakeLists.txt: ENTRIES (the .desktop.in files), BINDIR,
 # DATADIR, WORK (a folder of the build for the entries as written).
-set(pc89 "${CMAKE_INSTALL_PREFIX}/${BINDIR}/pc89")
+cmake_path(SET pc89 NORMALIZE "${CMAKE_INSTALL_PREFIX}/${BINDIR}/pc89")
 if(pc89 MATCHES "^/usr(/local)?/bin/pc89$")
   set(exec pc89)
   set(try_exec pc89)
