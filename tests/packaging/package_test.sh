@@ -51,7 +51,8 @@ arch=$(gcc -dumpmachine)
 for lib in $needed; do
   owner=$(dpkg -S "*/$arch/$lib" 2>/dev/null | head -1 | cut -d: -f1)
   [[ -n "$owner" ]] || continue
-  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends lacks $owner (for $lib): $depends"
+  # A fixed-string match: package names hold regex characters (libstdc++6).
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] || fail "Depends lacks $owner (for $lib): $depends"
 done
 
 # Every file that carries the font is named in the copyright file: its
