@@ -27,9 +27,13 @@ std::string FrontendNames() {
   return names;
 }
 
+std::string UnknownFrontend(std::string_view shown_name) {
+  return "unknown front-end '" + std::string(shown_name) + "': choose " + FrontendNames();
+}
+
 std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions& options, std::string& error) {
   if (const FrontendChoice* choice = Find(name)) return choice->make(options, error);
-  error = "unknown front-end '" + name + "': choose " + FrontendNames();
+  error = UnknownFrontend(name);
   return nullptr;
 }
 

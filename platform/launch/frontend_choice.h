@@ -24,6 +24,12 @@ const FrontendChoice* FrontendChoices(size_t& count);
 std::string DefaultFrontend();
 
 bool IsFrontendName(std::string_view name);
+// The front-end that the options scripting a run choose.
+inline constexpr const char* kHeadlessFrontend = "headless";
+
+// The message for a front-end this build has not: "unknown front-end 'tv':
+// choose terminal, window or headless".
+std::string UnknownFrontend(std::string_view shown_name);
 // The names for a message: "terminal, window or headless".
 std::string FrontendNames();
 // Null, with a message, when `name` is no front-end of this build or the

@@ -24,7 +24,7 @@ HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
 const FrontendChoice kChoices[] = {
     {"terminal", [](const RunOptions& o, std::string& e) { return MakeTerminalFrontend(LiveOptionsOf(o), e); }},
     {"window", [](const RunOptions& o, std::string& e) { return MakeWindowFrontend(LiveOptionsOf(o), e); }},
-    {"headless", [](const RunOptions& o, std::string& e) { return MakeHeadlessFrontend(HeadlessOptionsOf(o), e); }},
+    {kHeadlessFrontend, [](const RunOptions& o, std::string& e) { return MakeHeadlessFrontend(HeadlessOptionsOf(o), e); }},
 };
 
 }  // namespace

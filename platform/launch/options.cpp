@@ -69,7 +69,7 @@ bool Keep(ParsedCommand& c, const std::string& value, std::string&) {
 const Option kOptions[] = {
     {"--frontend", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
-       if (!IsFrontendName(v)) return e = "unknown front-end '" + Quoted(v) + "': choose " + FrontendNames(), false;
+       if (!IsFrontendName(v)) return e = UnknownFrontend(Quoted(v)), false;
        c.options.frontend = v;
        return true;
      },
@@ -268,9 +268,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
     error = "--gif-scale shapes the picture of --screen-gif: give --screen-gif FILE too";
     return false;
   }
-  if (headless_only && out.options.frontend.empty()) out.options.frontend = "headless";
-  if (headless_only && out.options.frontend != "headless") {
-    error = std::string(headless_only->name) + " works only with --frontend headless, not " + out.options.frontend;
+  if (headless_only && out.options.frontend.empty()) out.options.frontend = kHeadlessFrontend;
+  if (headless_only && out.options.frontend != kHeadlessFrontend) {
+    error = std::string(headless_only->name) + " works only with --frontend " + kHeadlessFrontend + ", not " +
+            out.options.frontend;
     return false;
   }
   return true;

@@ -130,7 +130,7 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       return PrintInfo(std::string("usage: ") + name +
-                           "\nTakes no arguments. Set PC89_FRONTEND to terminal, window or headless,\n"
+                           "\nTakes no arguments. Set PC89_FRONTEND to " + FrontendNames() + ",\n"
                            "or run pc89 [OPTIONS] " + name + " for every option.\n",
                        name);
     }

@@ -8,7 +8,7 @@
 namespace pc89 {
 
 namespace {
-constexpr uint32_t kHead = 0x41A, kTail = 0x41C;
+constexpr uint32_t kHead = bda::kKeyboardHead, kTail = bda::kKeyboardTail;
 constexpr uint16_t kStart = 0x1E, kEnd = 0x3E;  // offsets in segment 0040
 uint16_t NextSlot(uint16_t p) { return p + 2 >= kEnd ? kStart : static_cast<uint16_t>(p + 2); }
 }  // namespace
@@ -16,8 +16,8 @@ uint16_t NextSlot(uint16_t p) { return p + 2 >= kEnd ? kStart : static_cast<uint
 Keyboard::Keyboard(Memory& memory, const Clock& clock) : memory_(memory), clock_(clock) {
   memory_.Poke16(kHead, kStart);
   memory_.Poke16(kTail, kStart);
-  memory_.Poke16(0x480, kStart);
-  memory_.Poke16(0x482, kEnd);
+  memory_.Poke16(bda::kKeyboardStart, kStart);
+  memory_.Poke16(bda::kKeyboardEnd, kEnd);
 }
 
 bool Keyboard::BufferEmpty() const { return memory_.Peek16(kHead) == memory_.Peek16(kTail); }

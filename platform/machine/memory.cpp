@@ -7,7 +7,7 @@
 namespace pc89 {
 
 namespace {
-constexpr uint32_t kTickCount = 0x46C;  // 4 bytes at 0040:006C
+constexpr uint32_t kTickCount = bda::kTickCount;  // 0040:006C
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 bool Absent(uint32_t a) { return (a >= 0xA0000 && a < 0xB8000) || (a >= 0xC0000 && a < 0xF0000); }

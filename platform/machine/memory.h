@@ -15,6 +15,26 @@ inline constexpr uint32_t kVramSize = 0x4000;
 inline constexpr uint32_t kRomBase = 0xF0000;
 inline constexpr uint32_t kBda = 0x400;
 
+// Where the BIOS data area keeps what the machine keeps live there, and what
+// is read from it (the terminal's last screen after a crash).
+namespace bda {
+inline constexpr uint32_t kShiftFlags = kBda + 0x17;
+inline constexpr uint32_t kKeyboardHead = kBda + 0x1A, kKeyboardTail = kBda + 0x1C;
+inline constexpr uint32_t kKeyboardStart = kBda + 0x80, kKeyboardEnd = kBda + 0x82;  // the buffer's bounds
+inline constexpr uint32_t kVideoMode = kBda + 0x49;
+inline constexpr uint32_t kColumns = kBda + 0x4A;       // a word
+inline constexpr uint32_t kPageSize = kBda + 0x4C;      // a word
+inline constexpr uint32_t kCursorPos = kBda + 0x50;     // column, then row, of page 0
+inline constexpr uint32_t kCursorShape = kBda + 0x60;   // end line, then start line
+inline constexpr uint32_t kActivePage = kBda + 0x62;
+inline constexpr uint32_t kCrtcPort = kBda + 0x63;      // a word
+inline constexpr uint32_t kModeSelect = kBda + 0x65;    // the mode-select register; bit 5: blink
+inline constexpr uint32_t kColorSelect = kBda + 0x66;
+inline constexpr uint32_t kTickCount = kBda + 0x6C;     // four bytes
+inline constexpr uint32_t kRows = kBda + 0x84;          // rows less one
+inline constexpr uint8_t kBlinkBit = 0x20;
+}  // namespace bda
+
 // Absolute address of segment:offset, no wrap at 1 MB.
 constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
   return static_cast<uint32_t>(segment) * 16u + offset;

@@ -29,7 +29,7 @@ void PowerOn(Memory& memory) {
   // 640 KB of conventional memory.
   memory.Poke16(0x410, 0x0021);
   memory.Poke16(0x413, 640);
-  m[0x417] = 0;  // shift flags
+  m[bda::kShiftFlags] = 0;
   m[0x418] = 0;
 
   std::memcpy(m + Linear(kRomSegment, kSignatureOffset), kRomSignature, sizeof kRomSignature);

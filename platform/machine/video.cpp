@@ -157,19 +157,18 @@ void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
 
 void Video::SyncBda() {
   uint8_t* m = memory_.Raw();
-  m[0x449] = static_cast<uint8_t>(mode_);
-  m[0x44A] = static_cast<uint8_t>(text_cols());
-  m[0x44B] = 0;
-  memory_.Poke16(0x44C, graphics() ? 0x4000 : 0x1000);  // page size
-  m[0x450] = static_cast<uint8_t>(cursor_col_);
-  m[0x451] = static_cast<uint8_t>(cursor_row_);
-  m[0x460] = cursor_end_;
-  m[0x461] = cursor_start_;
-  m[0x462] = 0;
-  memory_.Poke16(0x463, 0x3D4);
-  m[0x465] = graphics() ? 0x2A : 0x29;  // mode-select register value
-  m[0x466] = color_select_;
-  m[0x484] = 24;
+  m[bda::kVideoMode] = static_cast<uint8_t>(mode_);
+  memory_.Poke16(bda::kColumns, static_cast<uint16_t>(text_cols()));
+  memory_.Poke16(bda::kPageSize, graphics() ? 0x4000 : 0x1000);
+  m[bda::kCursorPos] = static_cast<uint8_t>(cursor_col_);
+  m[bda::kCursorPos + 1] = static_cast<uint8_t>(cursor_row_);
+  m[bda::kCursorShape] = cursor_end_;
+  m[bda::kCursorShape + 1] = cursor_start_;
+  m[bda::kActivePage] = 0;
+  memory_.Poke16(bda::kCrtcPort, 0x3D4);
+  m[bda::kModeSelect] = graphics() ? 0x2A : 0x29;
+  m[bda::kColorSelect] = color_select_;
+  m[bda::kRows] = 24;
 }
 
 }  // namespace pc89

@@ -5,6 +5,7 @@
 
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
+#include "platform/machine/host.h"
 #include "platform/spelling/suggest.h"
 #include "tools/pc89/programs.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(Usage().c_str(), stderr);
-    return 2;
+    return exit_status::kRefused;
   }
   size_t count = 0;
   const ProgramEntry* all = Programs(count);
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCommandLine(args, cmd, error, names)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return 2;
+    return exit_status::kRefused;
   }
   if (cmd.help) return PrintInfo(Usage());
   if (cmd.version) return PrintInfo("pc89 " PC89_VERSION "\n");
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     const std::string near = DidYouMean(cmd.program, names);
     std::fprintf(stderr, "pc89: unknown program '%s'%s\n", cmd.program.c_str(),
                  near.empty() ? " (see pc89 --list)" : near.c_str());
-    return 2;
+    return exit_status::kRefused;
   }
   cmd.options.program = program->name;
   return RunProgram(program->main, cmd.options);

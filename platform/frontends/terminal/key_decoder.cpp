@@ -56,11 +56,12 @@ TermInput ForByte(uint8_t b) {
   switch (b) {
     case 3: return {TermInput::kBreak, {}};
     case 8: case 127: return {TermInput::kKey, {8, scan::kBackspace}};
-    case 0: return {TermInput::kKey, {0, 3}};  // Ctrl-2
-    case 28: return {TermInput::kKey, {28, 43}};
-    case 29: return {TermInput::kKey, {29, 27}};
-    case 30: return {TermInput::kKey, {30, 7}};
-    case 31: return {TermInput::kKey, {31, 12}};
+    // Ctrl with @ \ ] ^ _ (Ctrl-2 is the terminal's Ctrl-@): the BIOS's pairs.
+    case 0: case 28: case 29: case 30: case 31: {
+      Key k;
+      CtrlKey(static_cast<uint8_t>(b + '@'), 0, k);
+      return {TermInput::kKey, k};
+    }
     default: return {TermInput::kKey, KeyForChar(b)};
   }
 }

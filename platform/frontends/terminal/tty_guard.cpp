@@ -58,9 +58,9 @@ void RestoreFromHandler(bool print_screen) {
   tcsetattr(fd, TCSADRAIN, &g.setup.shell_mode);
   const uint8_t* mem = g.setup.memory;
   if (print_screen && mem) {
-    const uint8_t mode = mem[kBda + 0x49];
+    const uint8_t mode = mem[bda::kVideoMode];
     if (mode <= 3 || mode == 7) {
-      const bool blink = (mem[kBda + 0x65] & 0x20) != 0;
+      const bool blink = (mem[bda::kModeSelect] & bda::kBlinkBit) != 0;
       TextCells(mem + kVramBase, blink, true, g_cells);
       const size_t n = FormatScrollback(g_cells, kTextCols, kTextRows, g.setup.style, g_text, sizeof g_text);
       WriteAll(fd, g_text, n);
