@@ -5,6 +5,8 @@
 # made here leaves the browser's figures skipped, not the rest.
 BENCH_WINDOW ?= 5
 BENCH_RUNS ?= 15
+# BENCH_WALK_RUNS: runs of the rat's walk in the terminal, each size.
+BENCH_WALK_RUNS ?= 3
 
 .PHONY: bench
 
@@ -22,3 +24,5 @@ bench:
 	  $$([ -x build-bench/bench/sdl_blue_window ] && echo --sdl-yardstick build-bench/bench/sdl_blue_window) \
 	  $$([ -x build-bench/bench/x_blink_cell ] && echo --x-blink build-bench/bench/x_blink_cell) \
 	  --web web/dist --web-script bench/web_figures.mjs --window $(BENCH_WINDOW) --runs $(BENCH_RUNS)
+	@echo "== the rat's walk in the terminal, beside ncurses writing as many cells at the same times ($(BENCH_WALK_RUNS) runs of about 25 s)"
+	@for size in 80x25 200x60; do bench/terminal/rat_walk.py build-bench/tools/pc89/pc89 build-bench/bench/ncurses_cells $$size $(BENCH_WALK_RUNS); done

@@ -147,9 +147,15 @@ Rect TurtleMarkerBounds(const TurtleMarker& t) {
 int RecognizeCell(const Machine& m, int col, int row, uint8_t* color) {
   uint8_t found = 0;
   uint64_t bits = 0;
-  for (int gy = 0; gy < 8; ++gy) {
+  // Straight from video memory: a cell's row of eight pixels is two bytes.
+  // A cell off the screen reads as colour 0, as its pixels do.
+  const uint8_t* vram = m.memory.Vram();
+  const bool on_screen = col >= 0 && row >= 0 && col < kGraphCols && row < kTextRows;
+  for (int gy = 0; on_screen && gy < 8; ++gy) {
+    const uint8_t* p = vram + GraphicsRowOffset(row * 8 + gy) + col * 2;
+    const unsigned word = static_cast<unsigned>(p[0]) << 8 | p[1];
     for (int gx = 0; gx < 8; ++gx) {
-      const uint8_t c = m.video.Pixel(col * 8 + gx, row * 8 + gy);
+      const uint8_t c = (word >> (14 - 2 * gx)) & 3;
       bits <<= 1;
       if (c == 0) continue;
       if (found && c != found) return -1;
@@ -158,6 +164,7 @@ int RecognizeCell(const Machine& m, int col, int row, uint8_t* color) {
     }
   }
   if (color) *color = found;
+  if (bits == 0) return ' ';  // most cells: no lookup
   const auto& index = GlyphIndex();
   const auto it = index.find(bits);
   return it == index.end() ? -1 : it->second;
