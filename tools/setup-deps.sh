@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages pc89 needs, when it may (as root or
 # through sudo without a password); otherwise prints the one line to run.
-# Usage: tools/setup-deps.sh [build|check|bench|fuzz|web|package|lint]...
+# Usage: tools/setup-deps.sh [build|check|bench|sound|fuzz|web|package|lint]...
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
@@ -10,6 +10,8 @@ check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xk
   man-db desktop-file-utils bash-completion appstream dpkg-dev file rpm lintian rpmlint)
 # The window's figures run in Xvfb, typed into with xdotool.
 bench=(libbenchmark-dev xvfb xdotool)
+# make check-sound: a sound server of its own to play into and record from.
+sound=(pulseaudio pulseaudio-utils sox)
 fuzz=(clang libclang-rt-14-dev)
 web=(emscripten nodejs npm chromium firefox-esr)
 # CPack's Debian generator finds the binaries with file(1) and their
@@ -23,11 +25,12 @@ for set in "$@"; do
     build) ;;
     check) want+=("${check[@]}") ;;
     bench) want+=("${bench[@]}") ;;
+    sound) want+=("${sound[@]}") ;;
     fuzz) want+=("${fuzz[@]}") ;;
     web) want+=("${web[@]}") ;;
     package) want+=("${package[@]}") ;;
     lint) want+=("${lint[@]}") ;;
-    *) echo "setup-deps: unknown set '$set' (build, check, bench, fuzz, web, package, lint)" >&2; exit 2 ;;
+    *) echo "setup-deps: unknown set '$set' (build, check, bench, sound, fuzz, web, package, lint)" >&2; exit 2 ;;
   esac
 done
 

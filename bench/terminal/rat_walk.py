@@ -145,6 +145,7 @@ def main():
             yself = open(result).read().split()
             ylate_own = int(yself[3]) / 1000
             ycpu_us = int(yself[5]) / (int(yself[1]) - 1)  # from the first frame's end to the last's
+            yfps = (int(yself[1]) - 1) / (w[-1][0] - w[0][0])  # the frames it drew, over the same span
         except (OSError, IndexError, ValueError):
             ylate_own = float("nan")
         for p in (sched, result):

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The speaker through a real sound server: a PulseAudio of its own with a
+null sink, recorded from the sink's monitor while pc89 plays the rat's walk
+(turtle_demos --seed 6, option 3) in a pseudo-terminal with --wav, for long
+enough (80 s: the walk at 20 s, tones again at 70 s after a long silence)
+that a drift of a few hundred ppm would show. Then the captured tones are
+held to the recording's:
+
+- the same tones, each starting within TOLERANCE_MS of its place on the
+  recording's timeline (after the fixed latency, the median offset);
+- the first tone whole: as long as the recording's.
+
+The capture's samples are placed on the host's clock by stamping every
+read of the monitor: a sink's own sample clock may run some hundred ppm
+off the host's (this null sink runs about 200-450 ppm fast), and tones are
+due at host times, so counting the capture's samples at the nominal rate
+would count the sink's clock error as pc89's.
+
+Usage: check_sound.py PC89     Exit 0 when it holds, 1 when not, 77 when
+no PulseAudio can be started here.
+"""
+import fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time, wave
+
+TOLERANCE_MS = 20.0
+SECONDS = 82
+RATE = 44100
+
+
+def skip(why):
+    print("check-sound: skipped: " + why)
+    sys.exit(77)
+
+
+def onsets(samples, threshold=2000, gap_s=0.005):
+    out, last = [], -10**9
+    for i, v in enumerate(samples):
+        if abs(v) > threshold:
+            if (i - last) / RATE > gap_s:
+                out.append(i)
+            last = i
+    return out
+
+
+def tone_length(samples, start, gap_s=0.005):
+    """Samples from `start` to the last loud one before a gap of silence."""
+    i, last = start, start
+    while i < len(samples) and (i - last) / RATE <= gap_s:
+        if abs(samples[i]) > 200:
+            last = i
+        i += 1
+    return last - start
+
+
+def main():
+    pc89 = os.path.abspath(sys.argv[1])
+    for tool in ("pulseaudio", "parec", "pacat"):
+        if not shutil.which(tool):
+            skip(tool + " is not installed (tools/setup-deps.sh sound)")
+    work = tempfile.mkdtemp(prefix="pc89-sound-")
+    runtime = os.path.join(work, "runtime")
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, PULSE_SINK="cap", SDL_AUDIODRIVER="pulseaudio")
+    server = subprocess.Popen(["pulseaudio", "--system=false", "--exit-idle-time=-1", "-n", "-F", "/dev/null",
+                               "--load=module-null-sink sink_name=cap", "--load=module-native-protocol-unix"],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    procs = []
+    try:
+        for _ in range(50):
+            if subprocess.run(["pactl", "info"], env=env, capture_output=True).returncode == 0:
+                break
+            time.sleep(0.1)
+        else:
+            skip("PulseAudio would not start here")
+        # A silent stream keeps the sink running, so the monitor never skips a silence.
+        procs.append(subprocess.Popen(["pacat", "--raw", "-d", "cap", "--format=s16le", "--channels=1", "--rate=44100"],
+                                      env=env, stdin=open("/dev/zero", "rb")))
+        rec = subprocess.Popen(["parec", "-d", "cap.monitor", "--raw", "--latency-msec=5", "--format=s16le",
+                                "--channels=1", "--rate=44100"], env=env, stdout=subprocess.PIPE)
+        procs.append(rec)
+        wav_path = os.path.join(work, "rat.wav")
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.environ.clear()
+            os.environ.update(env, TERM="xterm-256color", LANG="C.UTF-8")
+            os.execv(pc89, [pc89, "--frontend", "terminal", "--seed", "6", "--wav", wav_path, "turtle_demos"])
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        t0 = time.monotonic()
+        captured = bytearray()
+        stamps = []  # (samples so far, host time of the read)
+        seen, typed = b"", False
+        rfd = rec.stdout.fileno()
+        while time.monotonic() - t0 < SECONDS:
+            ready, _, _ = select.select([fd, rfd], [], [], 0.05)
+            if fd in ready:
+                try:
+                    data = os.read(fd, 1 << 16)
+                except OSError:
+                    data = b""
+                seen = (seen + data)[-4096:]
+                for ask, answer in ((b"\x1b[>c", b"\x1b[>41;380;0c"), (b"\x1b[6n", b"\x1b[1;1R"),
+                                    (b"\x1b[c", b"\x1b[?62;22c")):
+                    if ask in data:
+                        os.write(fd, answer)
+                if not typed and b"OPCION" in seen:
+                    os.write(fd, b"3\r")
+                    typed = True
+            if rfd in ready:
+                data = os.read(rfd, 1 << 16)
+                captured += data
+                stamps.append((len(captured) // 2, time.monotonic()))
+        os.write(fd, b"\r")  # the walk ends at a key
+        time.sleep(0.5)
+        os.kill(pid, signal.SIGTERM)
+        os.waitpid(pid, 0)
+        time.sleep(0.3)
+    finally:
+        for p in procs:
+            p.kill()
+            p.wait()
+        server.terminate()
+        server.wait()
+    w = wave.open(wav_path)
+    want = struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
+    got = struct.unpack("<%dh" % (len(captured) // 2), bytes(captured[: len(captured) // 2 * 2]))
+    shutil.rmtree(work, ignore_errors=True)
+    # The capture's clock against the host's: a line through the reads'
+    # stamps; sample 0 at the earliest the stamps allow.
+    pts = stamps[20:]
+    mn = statistics.mean(n for n, _ in pts)
+    mt = statistics.mean(t for _, t in pts)
+    slope = sum((n - mn) * (t - mt) for n, t in pts) / sum((n - mn) ** 2 for n, _ in pts)
+    h0 = min(t - n * slope for n, t in pts)
+    ow, og = onsets(want), onsets(got)
+    print("check-sound: %d tones in the recording, %d captured; the sink's clock runs %.0f ppm off the host's"
+          % (len(ow), len(og), (1 / slope / RATE - 1) * 1e6))
+    failed = False
+    if len(ow) != len(og) or not ow:
+        print("check-sound: FAIL: the capture's tones are not the recording's")
+        sys.exit(1)
+    # Host time of each captured onset against the recording's emulated time.
+    offsets = [(h0 + g * slope) - wv / RATE for wv, g in zip(ow, og)]
+    base = statistics.median(offsets)
+    worst = max(abs(o - base) for o in offsets) * 1000
+    late = [(ow[i] / RATE, (offsets[i] - base) * 1000) for i in range(len(ow))]
+    print("check-sound: every tone within %.1f ms of its place (at %s); allowed %.0f ms"
+          % (worst, ", ".join("%.0f s %+.1f" % x for x in late[:: max(1, len(late) // 8)]), TOLERANCE_MS))
+    if worst > TOLERANCE_MS:
+        print("check-sound: FAIL: a tone is %.1f ms off its place" % worst)
+        failed = True
+    first_want, first_got = tone_length(want, ow[0]), tone_length(got, og[0])
+    if abs(first_want - first_got) > RATE // 1000:
+        print("check-sound: FAIL: the first tone is %d samples, the recording's %d" % (first_got, first_want))
+        failed = True
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
