@@ -25,7 +25,14 @@ void Frontend::Wait(Machine& m, int64_t deadline, WaitKind kind) {
     const bool keys = kind != WaitKind::kPace;
     m.AdmitInput(keys);
     if (m.interrupted() || (WantsKey(kind) && m.keyboard.HasKey()) || due) break;
-    if (!Sleep(m, std::min(deadline, m.keyboard.NextDue(keys)), kind)) break;
+    const int64_t next = std::min(deadline, m.keyboard.NextDue(keys));
+    // A player's skip runs on virtual time, its picture and input still
+    // taken at each turn; held, only the host's input ends the sleep.
+    if (m.clock.skipping()) {
+      m.clock.SkipAhead(next);
+      continue;
+    }
+    if (!Sleep(m, m.clock.held() ? kForever : next, kind)) break;
   }
   WaitEnded(m, kind);
 }

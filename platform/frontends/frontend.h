@@ -14,6 +14,7 @@
 namespace pc89 {
 
 class Machine;
+class Player;
 
 // What a front-end that runs in real time is given by the launcher.
 struct LiveOptions {
@@ -44,6 +45,10 @@ class Frontend : public Host {
   // The user closed the window: the Ctrl-Break that ended the program came
   // from that (a recording says so).
   virtual bool WindowClosed() const { return false; }
+  // A recording is played (--play): the user's keys go to `player` first,
+  // and its status is shown (the window's title, a line under the terminal's
+  // picture where there is room).
+  void SetPlayer(Player* player) { player_ = player; }
 
   // Every front-end's wait: take in the host's input (and show what
   // changed), end once the wait is over, else sleep the host's way. In real
@@ -60,6 +65,8 @@ class Frontend : public Host {
   virtual bool Sleep(Machine& m, int64_t deadline, WaitKind kind) = 0;
   // The wait is over.
   virtual void WaitEnded(Machine&, WaitKind) {}
+
+  Player* player_ = nullptr;
 };
 
 }  // namespace pc89

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "platform/charset/cp437.h"
-#include "platform/machine/host.h"
 #include "platform/machine/keymap.h"
 #include "platform/spelling/suggest.h"
 
@@ -197,6 +196,19 @@ int ScriptEnd::Status() const {
     case kFault: break;
   }
   return exit_status::kPlatformFault;
+}
+
+StopRequest ScriptEnd::Stop() const {
+  switch (how) {
+    case kSignal: return StopRequest::FatalSignal(value);
+    case kRanOut: return StopRequest::TimeLimit();
+    case kFault: return StopRequest::HostFault();
+    case kDisplayLost: return StopRequest::DisplayLost();
+    case kExit:
+    case kBreak:
+    case kWindowClosed: break;
+  }
+  return StopRequest::RecordingEnd(Status());
 }
 
 bool KeyScriptReader::CutOff() const {

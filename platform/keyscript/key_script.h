@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
 
 namespace pc89 {
@@ -31,6 +32,9 @@ struct ScriptEnd {
   int64_t time_us = 0;   // on the timeline, where the script says it
   // The run's exit status.
   int Status() const;
+  // What stops a replay there: the stop that ended the session, or, where
+  // the program ended it, a replay gone past it.
+  StopRequest Stop() const;
   // The program ended the session itself (its own exit, or the Ctrl-Break
   // the script holds before the end): a replay gets there on its own.
   bool ByProgram() const { return how == kExit || how == kBreak || how == kWindowClosed; }

@@ -126,6 +126,15 @@ const Option kOptions[] = {
     {"--overwrite", nullptr, Option::kNothing, Option::kAny,
      [](ParsedCommand& c, const std::string&, std::string&) { return c.options.overwrite = true; },
      "--overwrite           let --record-keys replace a file that is there"},
+    {"--play", nullptr, Option::kFile, Option::kAny,
+     Keep<&RunOptions::play>,
+     "--play FILE           play a recording live, in the terminal or the window, at its\n"
+     "                        own pace with its sound: Space pauses, + and - change the\n"
+     "                        speed, . steps a frame while paused, > skips 10 s, q stops;\n"
+     "                        at its end the keyboard is yours"},
+    {"--play-exit", nullptr, Option::kNothing, Option::kAny,
+     [](ParsedCommand& c, const std::string&, std::string&) { return c.options.play_exit = true; },
+     "--play-exit           end a --play as its session ended, with its status"},
     {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
@@ -267,6 +276,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
   if (given_name("--gif-scale") && out.options.screen_gif.empty()) {
     error = "--gif-scale shapes the picture of --screen-gif: give --screen-gif FILE too";
     return false;
+  }
+  if (out.options.play_exit && out.options.play.empty()) {
+    error = "--play-exit ends a --play as its session ended: give --play FILE too";
+    return false;
+  }
+  if (!out.options.play.empty()) {
+    if (!out.options.keys.empty() || !out.options.keys_file.empty()) {
+      error = "--play types the recording's keys: give no --keys or --keys-file with it";
+      return false;
+    }
+    if (out.options.frontend == kHeadlessFrontend) {
+      error = "--play shows a recording live, in the terminal or the window; headless, replay it with --keys-file FILE";
+      return false;
+    }
   }
   if (headless_only && out.options.frontend.empty()) out.options.frontend = kHeadlessFrontend;
   if (headless_only && out.options.frontend != kHeadlessFrontend) {

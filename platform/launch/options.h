@@ -20,6 +20,8 @@ struct RunOptions {
   std::string keys_file;    // the key script's file, "-" for standard input
   std::string record_keys;  // where the keys typed are recorded
   bool overwrite = false;   // --record-keys may replace a file that is there
+  std::string play;         // a recording to play live
+  bool play_exit = false;   // and end as its session did, rather than take over
   double max_time = 3600;
   std::string screen_text, screen_attrs, screen_png, screen_cursor, sound_log;
   std::string screen_gif;  // the run as an animated GIF, in any front-end

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/frontends/headless/headless_frontend.h"
 #include "platform/launch/frontend_choice.h"
+#include "platform/launch/play_recording.h"
 #include "platform/launch/run_outputs.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
@@ -52,7 +54,8 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
       case Cause::kTimeLimit: end.how = ScriptEnd::kRanOut; break;
       case Cause::kDisplayLost: end.how = ScriptEnd::kDisplayLost; break;
       case Cause::kHostFault: end.how = ScriptEnd::kFault; break;
-      case Cause::kRecordingEnd: end.value = m.stop->status; break;
+      case Cause::kRecordingEnd:
+      case Cause::kPlayStopped: end.value = m.stop->status; break;
     }
   } else if (s.breaking) {
     end.how = frontend.WindowClosed() ? ScriptEnd::kWindowClosed : ScriptEnd::kBreak;
@@ -60,6 +63,20 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
     end.value = code;
   }
   return end;
+}
+
+// --play FILE: the recording, read whole before the run; null, with a
+// message, when it cannot be played.
+std::unique_ptr<Player> LoadPlayer(const RunOptions& o, ScriptHeader& header, std::string& error) {
+  std::string text;
+  PlayRecording recording;
+  if (!ReadScriptFile(o.play, text, error)) return nullptr;
+  if (!ReadRecording(text, recording, header, error)) {
+    error = "--play " + o.play + ": " + error;
+    return nullptr;
+  }
+  if (const std::string cut = CutNotice(header); !cut.empty()) Say(o.play + ": " + cut);
+  return std::make_unique<Player>(std::move(recording), PlayOptions{.speed = o.speed, .exit_at_end = o.play_exit});
 }
 
 }  // namespace
@@ -72,6 +89,9 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   if (!RunOutputs::Check(options, error)) return Refuse(error);
+  ScriptHeader played;
+  std::unique_ptr<Player> player;
+  if (!options.play.empty() && !(player = LoadPlayer(options, played, error))) return Refuse(error);
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
   if (!frontend) return Refuse(FrontendRefusal(options, error));
@@ -79,14 +99,20 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   Machine& m = session->machine;
   m.host = frontend.get();
   if (!frontend->Start(m, error)) return Refuse(FrontendRefusal(options, error));
+  // A recording played starts its BIOS clock where the session's did.
+  if (player && played.time_of_day_us) m.clock.SetStartOfDay(*played.time_of_day_us);
   // The run's seed, so that its recording can repeat it: the command line's,
-  // else the key script's, else the clock's as the run starts.
-  const std::optional<uint32_t> given = options.seed ? options.seed : frontend->ScriptSeed();
+  // else the key script's or the recording's, else the clock's as the run starts.
+  const std::optional<uint32_t> given = options.seed ? options.seed : player ? played.seed : frontend->ScriptSeed();
   session->fixed_seed = given ? *given : ClockSeed(m.clock);
   RunOutputs outputs;
   if (!outputs.Start(options, m, *frontend, *session->fixed_seed, error)) {
     frontend->Abort(m);
     return Refuse(error);
+  }
+  if (player) {
+    player->Attach(m);
+    frontend->SetPlayer(player.get());
   }
   SetCurrent(session.get());
   int code = 0;
@@ -97,6 +123,7 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   } catch (const ProgramExit& e) {
     code = e.code;
   } catch (const std::exception& e) {
+    if (player) player->Detach(m);
     outputs.Abandon(m);
     frontend->Abort(m);
     SetCurrent(nullptr);
@@ -106,6 +133,10 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // At the program's end, before the front-end gives the host back (the
   // window may stay open for a last key, and a fatal signal ends the process
   // there); their messages after, on the shell's screen.
+  if (player) {
+    player->Detach(m);
+    frontend->SetPlayer(nullptr);
+  }
   std::vector<std::string> errors;
   const bool written = outputs.Finish(m, EndOfRun(*session, *frontend, code), errors);
   code = frontend->Finish(m, code);

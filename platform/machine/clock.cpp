@@ -15,6 +15,50 @@ void Clock::CrossMark(int64_t to) {
   if (on_mark_) on_mark_(at, to);
 }
 
+void Clock::Anchor() {
+  if (!host_us_) return;
+  const int64_t host = host_us_();
+  // Play time goes on from the host time the last anchor's would have
+  // reached: a hold or a skip adds what the host spent in it.
+  play_base_ = PlayUs(now_) + (held_host_ ? host - held_host_ : 0);
+  play_from_ = now_;
+  held_host_ = 0;
+  host_origin_ = host - static_cast<int64_t>(std::floor(static_cast<double>(now_) / speed_));
+}
+
+void Clock::SetSpeed(double speed) {
+  if (speed <= 0 || speed == speed_) return;
+  play_base_ = PlayUs(now_);
+  play_from_ = now_;
+  speed_ = speed;
+  if (!held() && !skipping()) Anchor();
+}
+
+void Clock::HoldAt(int64_t t) {
+  hold_at_ = std::max(t, now_);
+  if (held() && !held_host_ && host_us_) held_host_ = host_us_();
+}
+
+void Clock::Release() {
+  if (hold_at_ == kForever) return;
+  const bool was_held = held();
+  hold_at_ = kForever;
+  if (was_held) Anchor();
+}
+
+void Clock::SkipTo(int64_t t) {
+  if (t <= now_ || !host_us_) return;
+  if (!held_host_) held_host_ = host_us_();
+  skip_to_ = t;
+}
+
+void Clock::SkipAhead(int64_t t) { AdvanceTo(std::min(t, skip_to_)); }
+
+int64_t Clock::PlayUs(int64_t t) const {
+  const int64_t since = t - play_from_;
+  return play_base_ + (speed_ == 1.0 ? since : std::llround(static_cast<double>(since) / speed_));
+}
+
 void Clock::FollowHost(std::function<int64_t()> host_us, double speed) {
   host_us_ = std::move(host_us);
   speed_ = speed > 0 ? speed : 1.0;
@@ -23,29 +67,35 @@ void Clock::FollowHost(std::function<int64_t()> host_us, double speed) {
 
 int64_t Clock::HostTimeAt(int64_t t) const {
   if (t == kForever) return kForever;
+  if (skipping()) return held_host_;  // what a skip passes is due at once
   if (speed_ == 1.0) return host_origin_ + t;
   return host_origin_ + static_cast<int64_t>(std::ceil(static_cast<double>(t) / speed_));
 }
 
 int64_t Clock::LeadUs() const {
   if (IsVirtual()) return 0;
+  // Held, the program is always ahead: its work waits for the release.
+  if (held()) return kForever / 2;
   return HostTimeAt(now_) - host_us_();
 }
 
 bool Clock::CatchUp(int64_t deadline) {
   if (IsVirtual()) return now_ >= deadline;
+  if (held()) return false;
   const int64_t host = host_us_();
-  if (deadline != kForever && host >= HostTimeAt(deadline)) {
+  if (deadline != kForever && deadline <= hold_at_ && host >= HostTimeAt(deadline)) {
     AdvanceTo(deadline);
     return true;
   }
   const double reached = static_cast<double>(host - host_origin_) * speed_;
-  if (reached > static_cast<double>(now_)) AdvanceTo(std::min(deadline - 1, static_cast<int64_t>(reached)));
+  if (reached > static_cast<double>(now_))
+    AdvanceTo(std::min({deadline - 1, static_cast<int64_t>(reached), hold_at_}));
+  if (held() && !held_host_) held_host_ = host;
   return false;
 }
 
 void Clock::ForgiveLag(int64_t most_us) {
-  if (IsVirtual()) return;
+  if (IsVirtual() || held()) return;
   const int64_t lag = -LeadUs();
   if (lag > most_us) host_origin_ += lag - most_us;
 }

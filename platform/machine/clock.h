@@ -16,14 +16,16 @@ class Clock {
  public:
   // Microseconds of emulated time since the machine started.
   int64_t Now() const { return now_; }
-  // No host clock: headless runs, and the tests.
-  bool IsVirtual() const { return !host_us_; }
+  // No host clock (headless runs, and the tests), or a skip under way.
+  bool IsVirtual() const { return !host_us_ || skipping(); }
 
   // Moves emulated time forward (never back).
   void AdvanceTo(int64_t t) {
     if (t <= now_) return;
     if (t >= mark_) CrossMark(t);
+    const bool was_skipping = skipping();
     now_ = t;
+    if (was_skipping && !skipping()) Anchor();
   }
   void Advance(int64_t dt) { AdvanceTo(now_ + dt); }
 
@@ -39,6 +41,25 @@ class Clock {
   // times real time, from now on.
   void FollowHost(std::function<int64_t()> host_us, double speed);
   double speed() const { return speed_; }
+
+  // What a player of a recording does to real time (platform/frontends/
+  // player.h); each goes on from now, at the host's time now.
+  // Another speed.
+  void SetSpeed(double speed);
+  // Held: emulated time stands still once it reaches `t` (now: at once);
+  // waits sleep until the host's input, and work waits for the release.
+  void HoldAt(int64_t t);
+  void Release();
+  bool held() const { return now_ >= hold_at_; }
+  // Runs on virtual time up to `t` (waits end at once, work is not paced,
+  // and the tones of the way sound together), then follows the host again.
+  void SkipTo(int64_t t);
+  bool skipping() const { return now_ < skip_to_; }
+  // A skip's wait: moves to `t` or to where the skip ends, if sooner.
+  void SkipAhead(int64_t t);
+  // When a tone of emulated time `t` plays, in microseconds from the start:
+  // t / speed, continued across the changes of speed, holds and skips.
+  int64_t PlayUs(int64_t t) const;
   // Host time at which emulated time `t` is due (real time), rounded up.
   int64_t HostTimeAt(int64_t t) const;
   // Real time: host microseconds by which emulated time is ahead of the
@@ -65,6 +86,12 @@ class Clock {
   int64_t host_origin_ = 0;  // the host time at which emulated time 0 was due
   double speed_ = 1.0;
   int64_t day_start_us_ = 0;
+  int64_t hold_at_ = kForever, skip_to_ = 0;
+  int64_t held_host_ = 0;  // the host time at which the hold or skip began
+  // PlayUs: the play time and the emulated time it was counted from.
+  int64_t play_base_ = 0, play_from_ = 0;
+  // Follows the host from now, at the host's time now.
+  void Anchor();
   int64_t mark_ = kForever;
   std::function<void(int64_t, int64_t)> on_mark_;
 

@@ -42,6 +42,7 @@ struct StopRequest {
     kDisplayLost,  // the window's display went away (its X server ended, say)
     kHostFault,    // the front-end failed on the host (reported on stderr)
     kRecordingEnd, // a replay ran past the end its recording gives
+    kPlayStopped,  // the user stopped a recording's playing (q)
   };
   Cause cause = Cause::kScriptDone;
   int status = exit_status::kRanOut;
@@ -52,6 +53,7 @@ struct StopRequest {
   static StopRequest DisplayLost() { return {Cause::kDisplayLost, exit_status::kDisplayLost}; }
   static StopRequest HostFault() { return {Cause::kHostFault, exit_status::kPlatformFault}; }
   static StopRequest RecordingEnd(int status) { return {Cause::kRecordingEnd, status}; }
+  static StopRequest PlayStopped() { return {Cause::kPlayStopped, 0}; }
 };
 
 enum class WaitKind {

@@ -41,8 +41,7 @@ bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::
 
 TimedTone SpeakerOutputs::Timed(const Clock& clock, const ToneChange& c) {
   TimedTone t;
-  const double speed = clock.speed();
-  t.play_us = speed == 1.0 ? c.time_us : std::llround(static_cast<double>(c.time_us) / speed);
+  t.play_us = clock.PlayUs(c.time_us);
   t.host_us = clock.HostTimeAt(c.time_us);
   t.hz = c.ActualHz();
   return t;

@@ -32,7 +32,8 @@ int64_t MaxTimeUs(double seconds) {
 // A script of keys beyond this is no script a run could take (/dev/zero).
 constexpr size_t kMaxScriptBytes = size_t{1} << 30;
 
-// The whole of a file, or of standard input for "-"; false, with a message.
+}  // namespace
+
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
   const bool from_stdin = path == "-";
   const std::string name = from_stdin ? std::string("the keys from standard input") : path;
@@ -72,6 +73,8 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
   if (!from_stdin) close(fd);
   return true;
 }
+
+namespace {
 
 class HeadlessFrontend final : public Frontend {
  public:
@@ -156,21 +159,13 @@ class HeadlessFrontend final : public Frontend {
   void StopAtEnd(Machine& m) {
     if (m.stop) return;
     const ScriptEnd& end = *header_.end;
-    switch (end.how) {
-      case ScriptEnd::kSignal: return m.RequestStop(StopRequest::FatalSignal(end.value));
-      case ScriptEnd::kRanOut: return m.RequestStop(StopRequest::TimeLimit());
-      case ScriptEnd::kFault: return m.RequestStop(StopRequest::HostFault());
-      case ScriptEnd::kDisplayLost:
-        std::fprintf(stderr, "pc89: the recorded session lost its display here, at %.6f s: the replay ends with it\n",
-                     static_cast<double>(end.time_us) / 1e6);
-        return m.RequestStop(StopRequest::DisplayLost());
-      case ScriptEnd::kExit:
-      case ScriptEnd::kBreak:
-      case ScriptEnd::kWindowClosed:
-        std::fprintf(stderr, "pc89: the replay went past the session's end (%.6f s, status %d) and was stopped there: "
-                     "it did not run as the session did\n", static_cast<double>(end.time_us) / 1e6, end.Status());
-        return m.RequestStop(StopRequest::RecordingEnd(end.Status()));
-    }
+    const double at = static_cast<double>(end.time_us) / 1e6;
+    if (end.how == ScriptEnd::kDisplayLost)
+      std::fprintf(stderr, "pc89: the recorded session lost its display here, at %.6f s: the replay ends with it\n", at);
+    if (end.ByProgram())
+      std::fprintf(stderr, "pc89: the replay went past the session's end (%.6f s, status %d) and was stopped there: "
+                   "it did not run as the session did\n", at, end.Status());
+    m.RequestStop(end.Stop());
   }
 
   // The script's next item, read when first asked for.

@@ -16,6 +16,10 @@ struct HeadlessOptions {
   std::string snap_dir;     // where <snap NAME> writes its files: "" or a folder ending in '/'
 };
 
+// The whole of a key script's file, or of standard input for "-"; false,
+// with a message naming it.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+
 // Null with a message in `error` when the key script cannot be read or is
 // malformed.
 std::unique_ptr<Frontend> MakeHeadlessFrontend(const HeadlessOptions& options, std::string& error);

@@ -13,6 +13,7 @@
 #include <langinfo.h>
 
 #include "platform/frontends/live/live_run.h"
+#include "platform/frontends/player.h"
 #include "platform/frontends/terminal/graphics_art.h"
 #include "platform/frontends/terminal/key_decoder.h"
 #include "platform/frontends/terminal/palette.h"
@@ -185,6 +186,7 @@ class TerminalFrontend final : public Frontend {
     if (live_.TakeStop(m)) return;
     if (input_.hung_up) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
     if (frames_.force || (!layout_.too_small && live_.FrameDue(now))) Redraw(now, false);
+    ShowStatus(m);
   }
 
   void ReadKeys(Machine& m, int64_t now) {
@@ -202,11 +204,25 @@ class TerminalFrontend final : public Frontend {
 
   void Deliver(Machine& m, const std::vector<TermInput>& inputs) {
     for (const TermInput& in : inputs) {
-      if (in.kind == TermInput::kBreak)
-        m.keyboard.PressBreak();
-      else
+      if (in.kind == TermInput::kBreak) {
+        if (!player_ || !player_->TakeBreak(m)) m.keyboard.PressBreak();
+      } else if (!player_ || !player_->TakeKey(m, in.key)) {
         m.keyboard.Press(in.key);
+      }
     }
+  }
+
+  // A recording's playing: its status on the line under the picture, where
+  // the terminal has one.
+  void ShowStatus(const Machine& m) {
+    if (!player_ || layout_.too_small) return;
+    const int row = layout_.box.row + layout_.box.rows;
+    if (row >= screen_.rows()) return;
+    std::string text = player_->Status(m);
+    if (!player_->taken_over()) text += "    Space pause  + - speed  . step  > skip 10 s  q stop";
+    if (text == status_) return;
+    status_ = text;
+    screen_.Message(row, text);
   }
 
   void HandleSignals() {
@@ -311,6 +327,7 @@ class TerminalFrontend final : public Frontend {
       if (layout_.pixels && protocol_ == PixelProtocol::kKitty) screen_.WriteRaw(KittyDelete(kImageId));
       screen_.Invalidate();
       screen_.Blank();
+      status_.clear();
       layout_ = layout;
       shown_frame_.pixels.clear();  // the next image is sent whole
       if (layout.too_small) ShowTooSmall();
@@ -503,6 +520,7 @@ class TerminalFrontend final : public Frontend {
   GraphicsArt art_;
   Frame frame_, scaled_;
   Frame shown_frame_;  // what the kitty image shows, unscaled; empty: send it whole
+  std::string status_;  // the player's status as the terminal shows it
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/frontends/live/live_run.h"
+#include "platform/frontends/player.h"
 #include "platform/frontends/window/display_wait.h"
 #include "platform/frontends/window/key_mapping.h"
 #include "platform/frontends/window/screen.h"
@@ -219,6 +220,14 @@ class WindowFrontend final : public Frontend {
       m.RequestStop(StopRequest::DisplayLost());
       return;
     }
+    if (player_ && !ending_) {
+      // A recording's playing: its status in the title.
+      std::string title = name_ + " - pc89 - " + player_->Status(m);
+      if (title != title_) {
+        title_ = std::move(title);
+        if (!title_until_us_) screen_.SetTitle(title_);
+      }
+    }
     if (title_until_us_ && now >= title_until_us_) {
       title_until_us_ = 0;
       screen_.SetTitle(title_);
@@ -247,9 +256,10 @@ class WindowFrontend final : public Frontend {
         KeyInput in;
         keys_.Feed(e, in);
         if (in.toggle_fullscreen) screen_.ToggleFullscreen();
-        if (in.ctrl_break) m.keyboard.PressBreak();
+        if (in.ctrl_break && (!player_ || ending_ || !player_->TakeBreak(m))) m.keyboard.PressBreak();
         if (!ending_)
-          for (const Key& k : in.keys) m.keyboard.Press(k);
+          for (const Key& k : in.keys)
+            if (!player_ || !player_->TakeKey(m, k)) m.keyboard.Press(k);
         if (ending_ && e.type == SDL_KEYDOWN && !e.key.repeat && !IsModifier(e.key.keysym.sym) &&
             !in.toggle_fullscreen)
           closed_ = true;
