@@ -25,14 +25,12 @@ void Frontend::Wait(Machine& m, int64_t deadline, WaitKind kind) {
     const bool keys = kind != WaitKind::kPace;
     m.AdmitInput(keys);
     if (m.interrupted() || (WantsKey(kind) && m.keyboard.HasKey()) || due) break;
-    const int64_t next = std::min(deadline, m.keyboard.NextDue(keys));
-    // A player's skip runs on virtual time, its picture and input still
-    // taken at each turn; held, only the host's input ends the sleep.
-    if (m.clock.skipping()) {
-      m.clock.SkipAhead(next);
-      continue;
-    }
+    const int64_t next = std::min({deadline, m.keyboard.NextDue(keys), m.clock.hold_at()});
+    // Held by a player, only the host's input ends the sleep. In a skip,
+    // what is due is due at once (Clock::HostTimeAt), so the front-end only
+    // looks at its input, and the wait runs on virtual time.
     if (!Sleep(m, m.clock.held() ? kForever : next, kind)) break;
+    if (m.clock.skipping()) m.clock.SkipAhead(next);
   }
   WaitEnded(m, kind);
 }

@@ -136,8 +136,12 @@ void Player::Wait(Machine& m, int64_t deadline, WaitKind kind) {
     const bool watch = !at_end_ || (options_.exit_at_end && recording_.ended_by_program);
     const int64_t end = recording_.ended_by_program && at_end_ ? recording_.length_us + 1 : recording_.length_us;
     int64_t until = watch && end > m.clock.Now() ? std::min(deadline, end) : deadline;
-    // A recorded key goes in at its own time, not at the host's wake-up after it.
-    if (!taken_over_) until = std::min(until, m.keyboard.NextDue(kind != WaitKind::kPace));
+    // A recorded key goes in at its own time, not at the host's wake-up
+    // after it; the status's time is shown as each second passes.
+    if (!taken_over_) {
+      until = std::min(until, m.keyboard.NextDue(kind != WaitKind::kPace));
+      if (kind != WaitKind::kPace) until = std::min(until, (m.clock.Now() / 1'000'000 + 1) * 1'000'000);
+    }
     inner_->Wait(m, until, kind);
     if (until == deadline || m.interrupted() || (WantsKey(kind) && m.keyboard.HasKey()) || m.clock.Now() < until)
       return;

@@ -51,6 +51,7 @@ class Clock {
   void HoldAt(int64_t t);
   void Release();
   bool held() const { return now_ >= hold_at_; }
+  int64_t hold_at() const { return hold_at_; }
   // Runs on virtual time up to `t` (waits end at once, work is not paced,
   // and the tones of the way sound together), then follows the host again.
   void SkipTo(int64_t t);
