@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/charset/cp437.h"
+#include "platform/charset/quote.h"
 #include "platform/machine/keymap.h"
 #include "platform/spelling/suggest.h"
 
@@ -13,30 +14,10 @@ namespace pc89 {
 
 namespace {
 
-// An error quotes this much of what it refuses, at most.
-constexpr size_t kQuoteBytes = 40;
-
 std::string Lower(std::string_view s) {
   std::string r;
   for (char c : s) r.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return r;
-}
-
-// `text` (valid UTF-8) as an error quotes it: on one line, and cut short
-// after kQuoteBytes at a character's start.
-std::string Quote(std::string_view text) {
-  std::string q;
-  for (size_t i = 0; i < text.size();) {
-    char32_t c;
-    const size_t n = DecodeUtf8(text, i, c);
-    if (q.size() + n > kQuoteBytes) return q + "...";
-    if (c < 0x20 || c == 0x7F)
-      q.push_back('?');
-    else
-      q.append(text.substr(i, n));
-    i += n;
-  }
-  return q;
 }
 
 // The 1-based position of the first byte of `text` that is not UTF-8, or 0.
@@ -234,7 +215,7 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
     return false;
   }
   const std::string lower = Lower(inside);
-  const std::string quoted = "<" + Quote(inside) + ">";
+  const std::string quoted = "<" + QuoteForMessage(inside) + ">";
   item = ScriptItem{};
   if (auto arg = Argument(lower, inside, "wait")) {
     item.kind = ScriptItem::kWait;
@@ -317,12 +298,12 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
         if (seed) {
           uint64_t n = 0;
           if (!ParseWhole(*seed, 0xFFFFFFFFull, n))
-            return error = "key script: <seed " + Quote(*seed) + "> needs a whole number from 0 to 4294967295", false;
+            return error = "key script: <seed " + QuoteForMessage(*seed) + "> needs a whole number from 0 to 4294967295", false;
           header_.seed = static_cast<uint32_t>(n);
         } else if (day) {
           int64_t us = 0;
           if (!ParseTimeOfDay(*day, us))
-            return error = "key script: <time-of-day " + Quote(*day) + "> needs a time from 00:00:00 to 23:59:59.999999",
+            return error = "key script: <time-of-day " + QuoteForMessage(*day) + "> needs a time from 00:00:00 to 23:59:59.999999",
                    false;
           header_.time_of_day_us = us;
         } else {

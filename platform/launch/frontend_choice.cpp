@@ -1,5 +1,7 @@
 #include "platform/launch/frontend_choice.h"
 
+#include "platform/charset/quote.h"
+
 namespace pc89 {
 
 namespace {
@@ -33,7 +35,7 @@ std::string UnknownFrontend(std::string_view shown_name) {
 
 std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions& options, std::string& error) {
   if (const FrontendChoice* choice = Find(name)) return choice->make(options, error);
-  error = UnknownFrontend(name);
+  error = UnknownFrontend(QuoteForMessage(name));
   return nullptr;
 }
 

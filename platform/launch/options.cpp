@@ -1,3 +1,4 @@
+#include "platform/charset/quote.h"
 #include "platform/launch/options.h"
 
 #include <cerrno>
@@ -24,9 +25,6 @@ bool ParseDouble(const std::string& s, double& out) {
   out = v;
   return true;
 }
-
-// A value as a message quotes it: at most 40 characters of it.
-std::string Quoted(const std::string& s) { return s.size() <= 40 ? s : s.substr(0, 40) + "..."; }
 
 bool ParseSeed(const std::string& s, uint32_t& out) {
   if (s.empty() || s.size() > 10) return false;
@@ -69,7 +67,7 @@ bool Keep(ParsedCommand& c, const std::string& value, std::string&) {
 const Option kOptions[] = {
     {"--frontend", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
-       if (!IsFrontendName(v)) return e = UnknownFrontend(Quoted(v)), false;
+       if (!IsFrontendName(v)) return e = UnknownFrontend(QuoteForMessage(v)), false;
        c.options.frontend = v;
        return true;
      },
@@ -80,14 +78,14 @@ const Option kOptions[] = {
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        // Bounded so that scaled time always fits the clock's 64-bit microseconds.
        if (!ParseDouble(v, c.options.speed) || c.options.speed < kMinSpeed || c.options.speed > kMaxSpeed)
-         return e = "--speed takes a number from 0.000001 to 1000000, not '" + Quoted(v) + "'", false;
+         return e = "--speed takes a number from 0.000001 to 1000000, not '" + QuoteForMessage(v) + "'", false;
        return true;
      },
      "--speed X             emulated time runs X times as fast (default 1)"},
     {"--seed", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        uint32_t seed = 0;
-       if (!ParseSeed(v, seed)) return e = "--seed takes a whole number from 0 to 4294967295, not '" + Quoted(v) + "'", false;
+       if (!ParseSeed(v, seed)) return e = "--seed takes a whole number from 0 to 4294967295, not '" + QuoteForMessage(v) + "'", false;
        c.options.seed = seed;
        return true;
      },
@@ -104,7 +102,7 @@ const Option kOptions[] = {
      "--screen-gif FILE     the run as an animated GIF, timed by the emulated clock"},
     {"--gif-scale", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
-       if (v != "native" && v != "4:3") return e = "--gif-scale takes native or 4:3, not '" + Quoted(v) + "'", false;
+       if (v != "native" && v != "4:3") return e = "--gif-scale takes native or 4:3, not '" + QuoteForMessage(v) + "'", false;
        c.options.gif_4_3 = v == "4:3";
        return true;
      },
@@ -138,7 +136,7 @@ const Option kOptions[] = {
     {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
-         return e = "--max-time takes a number of seconds above 0, not '" + Quoted(v) + "'", false;
+         return e = "--max-time takes a number of seconds above 0, not '" + QuoteForMessage(v) + "'", false;
        return true;
      },
      "--max-time S          headless: stop after S seconds of emulated time (3600)"},
@@ -246,10 +244,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
         if (o.alias) names.push_back(o.alias);
       }
       const std::string near = DidYouMean(arg, names);
-      error = "unknown option '" + Quoted(arg) + "'" + (near.empty() ? " (see pc89 --help)" : near);
+      error = "unknown option '" + QuoteForMessage(arg) + "'" + (near.empty() ? " (see pc89 --help)" : near);
       return false;
     } else if (!out.program.empty()) {
-      error = "one program at a time: '" + Quoted(out.program) + "' and '" + Quoted(arg) + "' were both named";
+      error = "one program at a time: '" + QuoteForMessage(out.program) + "' and '" + QuoteForMessage(arg) + "' were both named";
       return false;
     } else {
       out.program = arg;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset/quote.h"
 #include "platform/frontends/headless/headless_frontend.h"
 #include "platform/launch/frontend_choice.h"
 #include "platform/launch/play_recording.h"
@@ -173,7 +174,8 @@ int RunStandalone(const char* name, ProgramMain main, int argc, char** argv) {
   options.standalone = true;
   if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) {
     if (!IsFrontendName(f)) {
-      std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose %s\n", name, f, FrontendNames().c_str());
+      std::fprintf(stderr, "%s: PC89_FRONTEND is '%s'; choose %s\n", name, QuoteForMessage(f).c_str(),
+                   FrontendNames().c_str());
       return exit_status::kRefused;
     }
     options.frontend = f;

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "platform/charset/quote.h"
 #include "platform/host/stop_signals.h"
 
 namespace pc89 {
@@ -42,6 +43,10 @@ int OwnDescriptor(const std::string& path) {
   }
   return -1;
 }
+
+// A path as a message shows it: escaped, but whole, since it says where
+// the file is (PATH_MAX bounds it).
+std::string QuotePath(const std::string& path) { return QuoteForMessage(path, std::string::npos); }
 
 // A name of descriptor `fd` that linkat can follow to its file.
 std::string FdLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -150,7 +155,7 @@ void DropPending(int slot) {
 OutputFile::~OutputFile() { Abandon(); }
 
 bool OutputFile::Fail(int err) {
-  if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(err);
+  if (error_.empty()) error_ = "cannot write " + QuotePath(path_) + ": " + std::strerror(err);
   return false;
 }
 
@@ -351,7 +356,7 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, std::strin
 }
 
 std::string CheckOutputPath(const std::string& path) {
-  const std::string head = "cannot write " + path + ": ";
+  const std::string head = "cannot write " + QuotePath(path) + ": ";
   if (path.empty()) return "cannot write an output with no name";
   if (const int own = OwnDescriptor(path); own >= 0) {
     const int flags = fcntl(own, F_GETFL);

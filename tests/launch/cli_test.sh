@@ -32,6 +32,13 @@ expect 2 "unknown key <Entr> at position 1: did you mean <Enter>?" -- --keys '<E
 expect 2 "unknown key <ctrl-ned> at position 3: did you mean <Ctrl-End>?" -- --keys 'ab<ctrl-ned>' marquee
 expect 2 "(see pc89 --help)" -- --zz fly
 expect 2 "(see pc89 --list)" -- doom
+# What is refused is quoted short and harmless: control bytes escaped, at
+# most 40 characters, on one line.
+expect 2 "unknown program 'fl\e]2;PWN\x07y'" -- $'fl\x1b]2;PWN\x07y'
+grep -q $'\x1b\|\x07' "$tmp/err" && { echo "FAIL: control bytes reached the terminal"; fail=1; }
+expect 2 "unknown program '$(printf 'A%.0s' {1..40})...'" -- "$(head -c 30000 /dev/zero | tr '\0' A)"
+[[ $(wc -c <"$tmp/err") -lt 120 ]] || { echo "FAIL: a long name quoted at length"; fail=1; }
+expect 2 "unknown front-end 'x\e[2J': choose" -- --frontend $'x\x1b[2J' fly
 # A program taken as an option's value is named as such.
 expect 2 "'fly' was taken as the file of --record-keys; give the file first, as in --record-keys FILE fly" -- \
   --record-keys fly

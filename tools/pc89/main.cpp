@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset/quote.h"
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
 #include "platform/machine/host.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   const ProgramEntry* program = FindProgram(cmd.program);
   if (!program) {
     const std::string near = DidYouMean(cmd.program, names);
-    std::fprintf(stderr, "pc89: unknown program '%s'%s\n", cmd.program.c_str(),
+    std::fprintf(stderr, "pc89: unknown program '%s'%s\n", QuoteForMessage(cmd.program).c_str(),
                  near.empty() ? " (see pc89 --list)" : near.c_str());
     return exit_status::kRefused;
   }

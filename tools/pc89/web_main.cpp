@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset/quote.h"
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
 #include "tools/pc89/programs.h"
@@ -33,7 +34,7 @@ int Run(int argc, char** argv) {
   // looked up before anything parses it, so it can only ever name a program.
   const ProgramEntry* program = FindProgram(argv[argc - 1]);
   if (!program) {
-    std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", argv[argc - 1]);
+    std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", QuoteForMessage(argv[argc - 1]).c_str());
     list();
     return 2;
   }

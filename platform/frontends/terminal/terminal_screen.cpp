@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/charset/quote.h"
+
 namespace pc89 {
 
 namespace {
@@ -40,13 +42,13 @@ bool TerminalScreen::Open(std::string& error) {
   // not know (a setupterm first would read it twice).
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    error = std::string("the terminal type '") + term + "' is not known here: set TERM to one that is "
+    error = "the terminal type '" + QuoteForMessage(term) + "' is not known here: set TERM to one that is "
             "(for example xterm-256color) or choose the window or headless front-end";
     return false;
   }
   set_term(screen_);
   if (Cap("cup").empty() || tigetflag("hc") > 0) {
-    error = std::string("the terminal type '") + term + "' cannot place the cursor, so it cannot show the PC's "
+    error = "the terminal type '" + QuoteForMessage(term) + "' cannot place the cursor, so it cannot show the PC's "
             "screen: run in a terminal that can (for example TERM=xterm-256color) or choose the window or "
             "headless front-end";
     Close();

@@ -75,14 +75,19 @@ TEST(KeyScript, ARefusalQuotesLittleOfWhatItRefuses) {
   EXPECT_FALSE(ParseKeyScript("<" + std::string(30000, 'A') + ">", items, error));
   EXPECT_LT(error.size(), 120u) << error;
   EXPECT_NE(error.find("unknown key <AAAAAAAAAA"), std::string::npos) << error;
-  // Cut at a character, never inside one; a line break is not quoted as one.
+  // 40 characters at most, cut at a character, never inside one; a line
+  // break is shown escaped, not as one.
   std::string enyes;
-  for (int i = 0; i < 30; ++i) enyes += "ñ";
+  for (int i = 0; i < 60; ++i) enyes += "ñ";
   EXPECT_FALSE(ParseKeyScript("<wait x\n" + enyes + ">", items, error));
-  EXPECT_NE(error.find("<wait x?ññ"), std::string::npos) << error;
+  EXPECT_NE(error.find("<wait x\\nññ"), std::string::npos) << error;
   char32_t c;
-  for (size_t i = 0, n; i < error.size(); i += n) ASSERT_NE(n = DecodeUtf8(error, i, c), 0u) << "cut inside a character";
-  EXPECT_LT(error.size(), 120u) << error;
+  size_t enyes_quoted = 0;
+  for (size_t i = 0, n; i < error.size(); i += n) {
+    ASSERT_NE(n = DecodeUtf8(error, i, c), 0u) << "cut inside a character";
+    enyes_quoted += c == U'ñ';
+  }
+  EXPECT_EQ(enyes_quoted, 40u - 7u) << error;  // after "wait x\n"
 }
 
 TEST(KeyScript, ATimedScriptHasItsSeedFirstAndItsLinesAreLayout) {
