@@ -26,3 +26,6 @@ bench:
 	  --web web/dist --web-script bench/web_figures.mjs --window $(BENCH_WINDOW) --runs $(BENCH_RUNS)
 	@echo "== the rat's walk in the terminal, beside ncurses writing as many cells at the same times ($(BENCH_WALK_RUNS) runs of about 25 s)"
 	@for size in 80x25 200x60; do bench/terminal/rat_walk.py build-bench/tools/pc89/pc89 build-bench/bench/ncurses_cells $$size $(BENCH_WALK_RUNS); done
+	@echo "== the rat's walk in the window, beside a bare X client putting the same rectangles at the same times"
+	@if [ -x build-bench/bench/x_frames ]; then bench/window_walk.py build-bench/tools/pc89/pc89 build-bench/bench/x_frames \
+	  build-bench/bench/x_rects $(BENCH_WALK_RUNS); else echo "  skipped: no x_frames (libxdamage-dev)"; fi

@@ -8,8 +8,9 @@ build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev
 # The packages' test builds, lints, installs and removes the .deb and the RPM.
 check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xkb-utils imagemagick sox
   man-db desktop-file-utils bash-completion appstream dpkg-dev file rpm lintian rpmlint)
-# The window's figures run in Xvfb, typed into with xdotool.
-bench=(libbenchmark-dev xvfb xdotool)
+# The window's figures run in Xvfb, typed into with xdotool; its frames are
+# seen through the X server's DAMAGE extension.
+bench=(libbenchmark-dev xvfb xdotool libxdamage-dev)
 # make check-sound: a sound server of its own to play into and record from.
 sound=(pulseaudio pulseaudio-utils sox)
 fuzz=(clang libclang-rt-14-dev)
