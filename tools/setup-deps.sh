@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages pc89 needs, when it may (as root or
 # through sudo without a password); otherwise prints the one line to run.
-# Usage: tools/setup-deps.sh [build|check|bench|sound|fuzz|web|package|lint]...
+# Usage: tools/setup-deps.sh [build|check|bench|sound|fuzz|web|package|lint|terminals]...
 set -euo pipefail
 
 build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
@@ -19,6 +19,10 @@ web=(emscripten nodejs npm chromium firefox-esr)
 # dependencies with dpkg-shlibdeps; its RPM generator runs rpmbuild.
 package=(dpkg-dev file rpm)
 lint=(lintian rpmlint appstream desktop-file-utils)
+# make check-terminals: the real terminals, X under Xvfb, foot under cage
+# (wlroots, headless), screenshots by import and grim, keys by xdotool and wtype.
+terminals=(xvfb xauth xdotool x11-xkb-utils imagemagick python3 xterm mlterm kitty alacritty stterm rxvt-unicode
+  xfce4-terminal konsole tmux screen foot cage grim wtype)
 
 want=("${build[@]}")
 for set in "$@"; do
@@ -31,7 +35,8 @@ for set in "$@"; do
     web) want+=("${web[@]}") ;;
     package) want+=("${package[@]}") ;;
     lint) want+=("${lint[@]}") ;;
-    *) echo "setup-deps: unknown set '$set' (build, check, bench, sound, fuzz, web, package, lint)" >&2; exit 2 ;;
+    terminals) want+=("${terminals[@]}") ;;
+    *) echo "setup-deps: unknown set '$set' (build, check, bench, sound, fuzz, web, package, lint, terminals)" >&2; exit 2 ;;
   esac
 done
 

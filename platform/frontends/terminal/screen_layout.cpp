@@ -14,6 +14,16 @@ int GraphicsScale(int term_cols, int term_rows) {
   return std::clamp(std::min(term_cols / kTextCols, term_rows / kTextRows), 0, kMaxGraphicsScale);
 }
 
+void PixelPictureSize(int width, int height, int& w, int& h) {
+  const int factor = std::min(width / 320, height / 240);
+  if (factor >= 1) {
+    w = 320 * factor, h = 240 * factor;
+    return;
+  }
+  w = std::max(1, std::min(width, height * 4 / 3));
+  h = std::max(1, w * 3 / 4);
+}
+
 std::vector<std::string> WrapWords(std::string_view text, int width) {
   std::vector<std::string> lines;
   const size_t w = static_cast<size_t>(std::max(1, width));

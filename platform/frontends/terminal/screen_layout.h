@@ -24,6 +24,12 @@ CellBox Centre(int term_cols, int term_rows, int cols, int rows);
 inline constexpr int kMaxGraphicsScale = 4;
 int GraphicsScale(int term_cols, int term_rows);
 
+// The size of a pixel picture of the PC's screen in a `width` x `height`
+// pixel area: 320x240 (4:3) times the largest whole factor that fits, so
+// every PC pixel is as wide as every other; where not even 320x240 fits,
+// the largest 4:3 that does.
+void PixelPictureSize(int width, int height, int& w, int& h);
+
 // `text` in lines of at most `width` characters, broken between words (a
 // word longer than a line is broken where the line ends).
 std::vector<std::string> WrapWords(std::string_view text, int width);

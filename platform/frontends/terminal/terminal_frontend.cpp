@@ -204,10 +204,21 @@ class TerminalFrontend final : public Frontend {
 
   void Deliver(Machine& m, const std::vector<TermInput>& inputs) {
     for (const TermInput& in : inputs) {
-      if (in.kind == TermInput::kBreak) {
-        if (!player_ || !player_->TakeBreak(m)) m.keyboard.PressBreak();
-      } else if (!player_ || !player_->TakeKey(m, in.key)) {
-        m.keyboard.Press(in.key);
+      switch (in.kind) {
+        case TermInput::kBreak:
+          if (!player_ || !player_->TakeBreak(m)) m.keyboard.PressBreak();
+          break;
+        case TermInput::kKey:
+          if (!player_ || !player_->TakeKey(m, in.key)) m.keyboard.Press(in.key);
+          break;
+        case TermInput::kWindowPixels:
+        case TermInput::kCellPixels:
+          // The answer to the question asked at a resize: the picture is laid out again.
+          (in.kind == TermInput::kWindowPixels ? replies_.window_width : replies_.cell_width) = in.width;
+          (in.kind == TermInput::kWindowPixels ? replies_.window_height : replies_.cell_height) = in.height;
+          ReadCellPixels();
+          frames_.force = true;
+          break;
       }
     }
   }
@@ -234,7 +245,11 @@ class TerminalFrontend final : public Frontend {
     }
     if (events & (tty_guard::kResized | tty_guard::kContinued)) {
       screen_.Resize();
+      // Until the terminal tells its new size in pixels, the cells'.
+      const bool told = replies_.window_width > 0 || replies_.cell_width > 0;
+      replies_.window_width = replies_.window_height = 0;
       ReadCellPixels();
+      if (told) screen_.WriteRaw(PixelSizeQuery());
       frames_.force = true;
     }
   }
@@ -301,15 +316,15 @@ class TerminalFrontend final : public Frontend {
     if (l.too_small) return l;
     if (pixels) {
       // The whole terminal but its last line, so the image never scrolls
-      // it, within what the terminal takes.
+      // it, within what the terminal takes: its window as it told it, else
+      // its cells.
       int max_w = cell_w_ * cols, max_h = cell_h_ * (rows - 1);
+      if (window_w_ > 0 && window_h_ > cell_h_) max_w = window_w_, max_h = window_h_ - cell_h_;
       if (protocol_ == PixelProtocol::kSixel) {
         max_w = std::min(max_w, replies_.sixel_width > 0 ? replies_.sixel_width : kSixelLimit);
         max_h = std::min(max_h, replies_.sixel_height > 0 ? replies_.sixel_height : kSixelLimit);
       }
-      const Rect fit = FitFourByThree(max_w, max_h);
-      l.width = fit.w;
-      l.height = fit.h;
+      PixelPictureSize(max_w, max_h, l.width, l.height);
       l.box = Centre(cols, rows - 1, (l.width + cell_w_ - 1) / cell_w_, (l.height + cell_h_ - 1) / cell_h_);
     } else if (graphics) {
       l.scale = GraphicsScale(cols, rows);
@@ -393,13 +408,22 @@ class TerminalFrontend final : public Frontend {
       screen_.Message(static_cast<int>(row), lines[row]);
   }
 
-  // The size of a character cell in pixels, for the pixel images.
+  // The size of a character cell and of the window in pixels, for the
+  // pixel images: as the terminal answered (XTWINOPS), else as the kernel
+  // has it, else 8x16 cells.
   void ReadCellPixels() {
     winsize ws{};
     cell_w_ = 8, cell_h_ = 16;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col && ws.ws_row) {
+    window_w_ = replies_.window_width, window_h_ = replies_.window_height;
+    const bool kernel = ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col && ws.ws_row;
+    if (replies_.cell_width > 0 && replies_.cell_height > 0) {
+      cell_w_ = replies_.cell_width, cell_h_ = replies_.cell_height;
+    } else if (kernel && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
       cell_w_ = std::max(1, ws.ws_xpixel / ws.ws_col);
       cell_h_ = std::max(1, ws.ws_ypixel / ws.ws_row);
+    } else if (window_w_ > 0 && window_h_ > 0 && kernel) {
+      cell_w_ = std::max(1, window_w_ / ws.ws_col);
+      cell_h_ = std::max(1, window_h_ / ws.ws_row);
     }
   }
 
@@ -512,6 +536,7 @@ class TerminalFrontend final : public Frontend {
   TerminalReplies replies_;
   PixelProtocol protocol_ = PixelProtocol::kNone;
   int cell_w_ = 8, cell_h_ = 16;
+  int window_w_ = 0, window_h_ = 0;  // the text area in pixels, as the terminal told it; 0: not told
   int dying_by_ = 0;  // the fatal signal that stopped the run, to end the process by
   LiveRun live_;
   Frames frames_;

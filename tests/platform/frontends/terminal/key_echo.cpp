@@ -1,7 +1,12 @@
 // A small program for the terminal tests: shows the BIOS codes of every key
 // it reads; "g" shows a graphics screen with one-pixel lines until the next
-// key, "b" a blinking word, "!" aborts (a crash), "q" ends it.
+// key, "b" a blinking word, "!" aborts (a crash), "q" ends it. With
+// --record-keys FILE it records the keys as pc89 does (for the terminal
+// matrix, tests/terminals).
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/launch/options.h"
 
 #include "platform/launch/run.h"
 #include "platform/runtime/crt.h"
@@ -44,4 +49,15 @@ void Main() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunStandalone("key_echo", Main, argc, argv); }
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--record-keys") == 0) {
+    RunOptions options;
+    options.program = "key_echo";
+    options.standalone = true;
+    options.mute = true;
+    options.record_keys = argv[2];
+    if (const char* f = std::getenv("PC89_FRONTEND"); f && *f) options.frontend = f;
+    return RunProgram(Main, options);
+  }
+  return RunStandalone("key_echo", Main, argc, argv);
+}

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +89,14 @@ class FakeTerminal {
   void Type(const std::string& s) { ASSERT_EQ(write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
   std::string& out() { return out_; }
   void Signal(int sig) { kill(pid_, sig); }
+  // A new size, as a terminal's window that was resized (no pixels told).
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(fd_, TIOCSWINSZ, &ws);
+    kill(pid_, SIGWINCH);
+  }
   // The program's exit status, once it has ended (5 s at most); -1 if not.
   int Wait() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -137,16 +146,19 @@ TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
     const char* name;
     std::string reply;
     std::string shows, never;
+    int cols = 80, rows = 25;
   } cases[] = {
-      // 640x400 pixels less the last row, at 4:3.
-      {"sixel", "\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;512;384", "\x1b_Ga=T"},
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=89,p=1,s=512,v=384", "\x1bP0;1"},
-      // A terminal that takes smaller sixel images, and says so.
-      {"sixel within its geometry", "\x1b[?2;0;400;300S\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;400;300", "\x1b_Ga=T"},
+      // 640x400 pixels less the last row: 320x240, the largest whole factor.
+      {"sixel", "\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;320;240", "\x1b_Ga=T"},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", "\x1b_Ga=T,q=2,C=1,f=24,o=z,i=89,p=1,s=320,v=240", "\x1bP0;1"},
+      // 1600x944 would take three times 320x240; the terminal takes less, and says so.
+      {"sixel within its geometry", "\x1b[?2;0;700;600S\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;640;480", "\x1b_Ga=T",
+       200, 60},
+      {"sixel within xterm's own limit", "\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;960;720", "\x1b_Ga=T", 200, 60},
       {"cells", "\x1b[?62;22c", "\xe2\x96\x84\xe2\x96\x84\xe2\x96\x84", "\x1bP0;1"},
   };
   for (const auto& c : cases) {
-    FakeTerminal t(c.reply);
+    FakeTerminal t(c.reply, c.cols, c.rows);
     ASSERT_TRUE(t.ReadUntil("keys:")) << c.name;
     t.out().clear();
     t.Type("g");
@@ -156,6 +168,26 @@ TEST(TerminalPixels, ShowsTheGraphicsScreenTheWayTheTerminalAnswered) {
     t.out().clear();
     EXPECT_TRUE(t.ReadUntil("(113)")) << c.name;
   }
+}
+
+// The window's size in pixels as the terminal tells it (XTWINOPS 14 and 16)
+// rules over the kernel's, and is asked again at every resize: a kitty of
+// 240x75 cells of 16x32 pixels takes nine times 320x240, centred.
+TEST(TerminalPixels, FillsTheWindowTheTerminalTellsAgainOnEveryResize) {
+  FakeTerminal t("\x1b_Gi=31;OK\x1b\\\x1b[4;2400;3840t\x1b[6;32;16t\x1b[?62;22c", 240, 75);
+  ASSERT_TRUE(t.ReadUntil("keys:"));
+  t.out().clear();
+  t.Type("g");
+  // 2880x2160 is 180x68 cells: from column 31 and row 4 of the 74 above the last.
+  ASSERT_TRUE(t.ReadUntil("s=2880,v=2160")) << t.out().substr(0, 300);
+  EXPECT_NE(t.out().find("\x1b[4;31H"), std::string::npos);
+  t.out().clear();
+  t.Resize(120, 40);
+  ASSERT_TRUE(t.ReadUntil("\x1b[14t\x1b[16t"));
+  t.Type("\x1b[4;1000;1920t\x1b[6;32;16t");  // a shorter window than its cells say
+  EXPECT_TRUE(t.ReadUntil("s=1280,v=960")) << t.out().substr(0, 300);
+  t.Type("xq");
+  EXPECT_TRUE(t.ReadUntil("(113)"));
 }
 
 // What an xterm answers: DA1 without sixel, the user's steady underline

@@ -23,6 +23,26 @@ TEST(ScreenLayout, CentresAndScalesByWholeFactors) {
   EXPECT_EQ(Centre(200, 60, 160, 50), (CellBox{20, 5, 160, 50}));
 }
 
+TEST(ScreenLayout, SizesPixelPicturesByWholeFactors) {
+  const struct {
+    int area_w, area_h, w, h;
+  } cases[] = {
+      {640, 384, 320, 240},     // 80x25 cells of 8x16, less a row
+      {1000, 1000, 960, 720},   // xterm's sixel limit
+      {1920, 1184, 1280, 960},  // a maximised window: the height decides
+      {3840, 2368, 2880, 2160},
+      {1599, 1200, 1280, 960},  // a pixel short of 5
+      {300, 200, 266, 199},     // smaller than the PC's own: the largest 4:3
+      {0, 0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    PixelPictureSize(c.area_w, c.area_h, w, h);
+    EXPECT_EQ(w, c.w) << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(h, c.h) << c.area_w << "x" << c.area_h;
+  }
+}
+
 TEST(ScreenLayout, WrapsOnWordBoundaries) {
   const struct {
     const char* text;

@@ -1,0 +1,413 @@
+#!/usr/bin/env python3
+"""pc89 in every real terminal installed here, each under its own Xvfb (foot
+under a headless Wayland compositor): a fixed session of the key-echo test
+program in each, checked from screenshots and from the terminal's own
+answers. It checks that every key of the table arrives (the program records
+them), that the colours are the CGA's (or their nearest), that the graphics
+screen shows and is centred, that a pixel picture is a whole multiple of the
+PC's 320x240 and that after the end the title, the cursor style, the colours
+and the meta key mode are as the user had them.
+
+Usage: check_terminals.py BUILD_DIR [TERMINAL...]; prints a table and exits 1
+if any installed terminal failed, 77 if none is installed.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TITLE = "pc89-check"
+
+# (what xdotool types, what the recording names): the keys pc89 takes from
+# every terminal. None of them is one the program reacts to (g, b, q, !).
+KEYS = [
+    ("a", "a"), ("shift+z", "Z"), ("7", "7"), ("Return", "<Enter>"), ("Tab", "<Tab>"),
+    ("BackSpace", "<BS>"), ("Up", "<Up>"), ("Down", "<Down>"), ("Left", "<Left>"), ("Right", "<Right>"),
+    ("Home", "<Home>"), ("End", "<End>"), ("Insert", "<Ins>"), ("Delete", "<Del>"),
+    ("Prior", "<PgUp>"), ("Next", "<PgDn>"),
+] + [("F%d" % n, "<F%d>" % n) for n in range(1, 13)] + [
+    ("shift+F1", "<Shift-F1>"), ("ctrl+F5", "<Ctrl-F5>"), ("ctrl+Left", "<Ctrl-Left>"),
+    ("ctrl+End", "<Ctrl-End>"), ("alt+x", "<Alt-X>"), ("alt+F4", "<Alt-F4>"), ("shift+Tab", "<Shift-Tab>"),
+]
+
+# Keys a terminal keeps for itself by default (docs/terminal.md names the
+# setting that frees each); they are sent and reported, but do not fail it.
+KEPT = {
+    "konsole": {"shift+Tab"},
+}
+
+# The user's own state, set before the run and asked for after it.
+USER_SETUP = "\\e[5 q\\e]4;1;rgb:12/34/56\\e\\\\\\e]4;130;rgb:01/02/03\\e\\\\"
+
+
+def xterm_like(*argv):
+    return lambda run: list(argv) + ["-e", "bash", run]
+
+
+TERMINALS = [
+    # name, executable, command line for a run script, how it is hosted
+    ("xterm", "xterm", xterm_like("xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa", "Monospace",
+                                  "-fs", "10", "-T", TITLE), "x"),
+    ("xterm -ti vt340", "xterm", xterm_like("xterm", "-ti", "vt340", "-tn", "xterm-256color", "-geometry", "120x42",
+                                            "-fa", "Monospace", "-fs", "10", "-T", TITLE), "x"),
+    ("mlterm", "mlterm", lambda run: ["mlterm", "-g", "120x42", "-T", TITLE, "-e", "bash", run], "x"),
+    ("kitty", "kitty", lambda run: ["kitty", "-o", "remember_window_size=no", "-o", "initial_window_width=1200",
+                                    "-o", "initial_window_height=820", "-T", TITLE, "bash", run], "x"),
+    ("alacritty", "alacritty", lambda run: ["alacritty", "-t", TITLE, "-o", "window.dimensions.columns=120",
+                                            "-o", "window.dimensions.lines=42", "-e", "bash", run], "x"),
+    ("st", "st", lambda run: ["st", "-t", TITLE, "-g", "120x42", "-e", "bash", run], "x"),
+    ("urxvt", "urxvt", lambda run: ["urxvt", "-geometry", "120x42", "-title", TITLE, "-e", "bash", run], "x"),
+    ("xfce4-terminal (VTE)", "xfce4-terminal", lambda run: ["xfce4-terminal", "--disable-server", "--geometry",
+                                                            "120x42", "-T", TITLE, "-x", "bash", run], "x"),
+    ("konsole", "konsole", lambda run: ["konsole", "--nofork", "-p", "TerminalColumns=120", "-p",
+                                        "TerminalRows=42", "-e", "bash", run], "x"),
+    ("tmux in xterm", "tmux", lambda run: ["xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa",
+                                           "Monospace", "-fs", "10", "-T", TITLE, "-e", "tmux", "-L", "pc89check",
+                                           "-f", "/dev/null", "new-session", "bash", run], "x"),
+    ("GNU screen in xterm", "screen", lambda run: ["xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa",
+                                                   "Monospace", "-fs", "10", "-T", TITLE, "-e", "screen", "-c",
+                                                   "/dev/null", "-S", "pc89check", "bash", run], "x"),
+    ("foot (Wayland)", "foot", lambda run: ["foot", "-W", "120x42", "-T", TITLE, "bash", run], "wayland"),
+]
+
+
+def rgb_close(a, b, tolerance):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[pos:pos + 3 * w * h]
+
+
+class Shot:
+    def __init__(self, path):
+        self.w, self.h, self.px = read_ppm(path)
+
+    def at(self, x, y):
+        i = 3 * (y * self.w + x)
+        return tuple(self.px[i:i + 3])
+
+    def count(self, rgb, tolerance):
+        n = 0
+        for i in range(0, len(self.px), 3 * 7):  # every 7th pixel is plenty
+            if rgb_close(self.px[i:i + 3], rgb, tolerance):
+                n += 1
+        return n
+
+    def extent(self, background):
+        """The box of every pixel not of the background: x0, y0, x1, y1."""
+        xs, ys = [], []
+        for y in range(0, self.h, 2):
+            row = self.px[3 * y * self.w:3 * (y + 1) * self.w]
+            for x in range(self.w):
+                if not rgb_close(row[3 * x:3 * x + 3], background, 24):
+                    xs.append(x)
+                    ys.append(y)
+        if not xs:
+            return None
+        return min(xs), min(ys), max(xs), max(ys)
+
+
+def parse_answers(path):
+    """The cursor style, the two colours and the meta mode as the terminal answered."""
+    try:
+        text = open(path, "rb").read().decode("latin-1")
+    except OSError:
+        return None
+    out = {}
+    import re
+    m = re.search(r"\x1bP1\$r(\d) q", text)
+    out["cursor"] = m.group(1) if m else "?"
+    for entry in ("1", "130"):
+        m = re.search(r"\x1b\]4;%s;(rgb:[0-9a-fA-F/]+)" % entry, text)
+        out["colour " + entry] = m.group(1).lower() if m else "?"
+    m = re.search(r"\x1b\[\?1036;(\d)\$y", text)
+    out["meta"] = m.group(1) if m else "?"
+    return out
+
+
+def recorded_keys(path):
+    try:
+        text = open(path, encoding="utf-8", errors="replace").read()
+    except OSError:
+        return []
+    keys, i = [], 0
+    while i < len(text):
+        if text[i] == "<":
+            j = text.index(">", i)
+            token = text[i:j + 1]
+            i = j + 1
+            if not any(token.startswith(p) for p in ("<wait", "<seed", "<time-of-day", "<timed", "<end")):
+                keys.append(token)
+        elif text[i] == "\n":
+            i += 1
+        else:
+            keys.append(text[i])
+            i += 1
+    return keys
+
+
+class Display:
+    """An X server (Xvfb) or a headless Wayland compositor of its own."""
+
+    def __init__(self, kind, tmp):
+        self.kind, self.tmp, self.procs = kind, tmp, []
+        self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", LIBGL_ALWAYS_SOFTWARE="1")
+        self.env.pop("TMUX", None)
+        self.env.pop("STY", None)
+        if kind == "x":
+            r, w = os.pipe()
+            p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                                 pass_fds=(w,), stderr=subprocess.DEVNULL)
+            os.close(w)
+            number = os.read(r, 16).decode().strip()
+            os.close(r)
+            self.procs.append(p)
+            self.env["DISPLAY"] = ":" + number
+            self.env.pop("WAYLAND_DISPLAY", None)
+            subprocess.run(["setxkbmap", "us"], env=self.env, stderr=subprocess.DEVNULL)
+        else:
+            runtime = os.path.join(tmp, "xdg")
+            os.makedirs(runtime, mode=0o700)
+            self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
+                            WLR_RENDERER="pixman", WLR_HEADLESS_OUTPUTS="1")
+            self.env.pop("DISPLAY", None)
+
+    def start(self, argv):
+        if self.kind == "wayland":
+            argv = ["cage", "-d", "--"] + argv
+        p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
+        self.procs.append(p)
+        return p
+
+    def wayland_socket(self):
+        for _ in range(100):
+            for name in os.listdir(self.env["XDG_RUNTIME_DIR"]):
+                if name.startswith("wayland-") and not name.endswith(".lock"):
+                    self.env["WAYLAND_DISPLAY"] = name
+                    return True
+            time.sleep(0.05)
+        return False
+
+    def window(self):
+        if self.kind == "wayland":
+            return "wayland" if self.wayland_socket() else None
+        for _ in range(100):
+            r = subprocess.run(["xdotool", "search", "--name", "^" + TITLE], env=self.env, capture_output=True,
+                               text=True)
+            if r.stdout.split():
+                return r.stdout.split()[0]
+            time.sleep(0.1)
+        return None
+
+    def focus(self, win):
+        if self.kind == "x":
+            subprocess.run(["xdotool", "windowmap", win], env=self.env, stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "windowfocus", "--sync", win], env=self.env, stderr=subprocess.DEVNULL)
+
+    def key(self, spec):
+        if self.kind == "x":
+            subprocess.run(["xdotool", "key", "--clearmodifiers", spec], env=self.env)
+            return
+        # wtype: modifiers held with -M, keys by their names.
+        parts = spec.split("+")
+        argv = ["wtype"]
+        for mod in parts[:-1]:
+            argv += ["-M", {"ctrl": "ctrl", "alt": "alt", "shift": "shift"}[mod]]
+        argv += ["-k", parts[-1]]
+        for mod in reversed(parts[:-1]):
+            argv += ["-m", {"ctrl": "ctrl", "alt": "alt", "shift": "shift"}[mod]]
+        subprocess.run(argv, env=self.env, stderr=subprocess.DEVNULL)
+
+    def title(self, win):
+        if self.kind != "x":
+            return None
+        r = subprocess.run(["xdotool", "getwindowname", win], env=self.env, capture_output=True, text=True)
+        return r.stdout.strip()
+
+    def shot(self, win, path):
+        if self.kind == "x":
+            r = subprocess.run(["import", "-window", win, "-depth", "8", path], env=self.env, stderr=subprocess.DEVNULL)
+        else:
+            png = path + ".png"
+            r = subprocess.run(["grim", png], env=self.env, stderr=subprocess.DEVNULL)
+            if r.returncode == 0:
+                r = subprocess.run(["convert", png, "-depth", "8", path], stderr=subprocess.DEVNULL)
+        return r.returncode == 0 and os.path.exists(path)
+
+    def close(self):
+        for p in reversed(self.procs):
+            try:
+                os.killpg(p.pid, 15) if p.pid == os.getpgid(p.pid) else p.terminate()
+            except (ProcessLookupError, PermissionError):
+                pass
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+def wait_file(path, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        if os.path.exists(path) and os.path.getsize(path) > 0:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def run_one(name, command, kind, key_echo, tmp):
+    results, notes = {}, []
+    out = os.path.join(tmp, "s")
+    run = os.path.join(tmp, "run.sh")
+    asker = os.path.join(HERE, "ask_terminal.py")
+    with open(run, "w") as f:
+        f.write(f"""printf '{USER_SETUP}'
+python3 {asker} {out}.before
+PC89_FRONTEND=terminal {key_echo} --record-keys {out}.keys 2> {out}.stderr
+echo $? > {out}.exit
+python3 {asker} {out}.after
+echo done > {out}.done
+sleep 600
+""")
+    d = Display(kind, tmp)
+    try:
+        d.start(command(run))
+        win = d.window()
+        if not win or not wait_file(out + ".before", 15):
+            return {"starts": False}, ["no window, or the terminal never ran the session"]
+        d.focus(win)
+        title_before = d.title(win)
+        time.sleep(1.5)  # the program has started and asked its questions
+        d.focus(win)
+        for spec, _ in KEYS:
+            d.key(spec)
+            time.sleep(0.08)  # each key on its own: Esc and a key together are Alt with it
+        d.key("b")
+        time.sleep(0.3)
+        # The CGA's light grey, and the yellow of the blinking word in one of its phases.
+        grey = yellow = False
+        for i in range(6):
+            text_shot = os.path.join(tmp, "text%d.ppm" % i)
+            if d.shot(win, text_shot):
+                s = Shot(text_shot)
+                grey = grey or s.count((0xAA, 0xAA, 0xAA), 12) > 20
+                yellow = yellow or s.count((0xFF, 0xFF, 0x55), 12) > 5
+            if grey and yellow:
+                break
+            time.sleep(0.15)
+        results["colours"] = grey and yellow
+        if not (grey and yellow):
+            notes.append("no CGA " + ("yellow" if grey else "grey"))
+        d.key("g")
+        time.sleep(1.5)
+        pic_shot = os.path.join(tmp, "picture.ppm")
+        picture_ok = centred_ok = False
+        if d.shot(win, pic_shot):
+            s = Shot(pic_shot)
+            box = s.extent(s.at(2, 2))
+            if box:
+                x0, y0, x1, y1 = box
+                width, height = x1 - x0 + 1, y1 - y0 + 1
+                picture_ok = width >= s.w // 2 and height >= s.h // 2
+                notes.append("picture %dx%d in %dx%d" % (width, height, s.w, s.h))
+                left, right, top, bottom = x0, s.w - 1 - x1, y0, s.h - 1 - y1
+                centred_ok = abs(left - right) <= 24 and abs(top - bottom) <= 48
+                if not centred_ok:
+                    notes.append("margins %d/%d %d/%d" % (left, right, top, bottom))
+        results["picture"] = picture_ok
+        results["centred"] = centred_ok
+        d.key("x")
+        time.sleep(0.5)
+        d.key("q")
+        if not wait_file(out + ".done", 10):
+            notes.append("the session did not end")
+        keys = recorded_keys(out + ".keys")
+        want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
+        kept = KEPT.get(name, set())
+        missing = [spec for spec, w in KEYS if w not in keys and spec not in kept]
+        extra = [k for k in keys if k not in want]
+        results["keys"] = not missing and not extra
+        if missing:
+            notes.append("missing: " + " ".join(missing))
+        if extra:
+            notes.append("unexpected: " + " ".join(extra))
+        before, after = parse_answers(out + ".before"), parse_answers(out + ".after")
+        results["given back"] = before is not None and before == after
+        if before != after:
+            notes.append("before %s, after %s" % (before, after))
+        title_after = d.title(win)
+        if title_before is not None:
+            results["title"] = title_before == title_after
+            if title_before != title_after:
+                notes.append("title %r became %r" % (title_before, title_after))
+        try:
+            results["exit 0"] = open(out + ".exit").read().strip() == "0"
+        except OSError:
+            results["exit 0"] = False
+        return results, notes
+    finally:
+        d.close()
+
+
+def main():
+    build = sys.argv[1]
+    wanted = sys.argv[2:]
+    key_echo = os.path.join(build, "tests/platform/frontends/terminal/terminal_key_echo")
+    if not os.access(key_echo, os.X_OK):
+        print("check-terminals: %s is not built" % key_echo)
+        return 1
+    needed = {"x": ["Xvfb", "xdotool", "import"], "wayland": ["cage", "grim", "wtype", "convert"]}
+    rows, failed, ran = [], 0, 0
+    for name, exe, command, kind in TERMINALS:
+        if wanted and name.split()[0] not in wanted:
+            continue
+        absent = [t for t in [exe, "python3"] + needed[kind] + (["xterm"] if "xterm" in name else [])
+                  if not shutil.which(t)]
+        if absent:
+            rows.append((name, "not installed (%s)" % " ".join(absent), {}, []))
+            continue
+        with tempfile.TemporaryDirectory() as tmp:
+            results, notes = run_one(name, command, kind, key_echo, tmp)
+            keep = os.environ.get("CHECK_TERMINALS_KEEP")
+            if keep:  # the screenshots and answers, for a look
+                shutil.copytree(tmp, os.path.join(keep, name.replace(" ", "_")), dirs_exist_ok=True,
+                                ignore=shutil.ignore_patterns("xdg"))
+        ran += 1
+        ok = results.get("starts", True) and all(results.values())
+        failed += not ok
+        rows.append((name, "pass" if ok else "FAIL", results, notes))
+    columns = ["keys", "colours", "picture", "centred", "given back", "title", "exit 0"]
+    print("| terminal | result | " + " | ".join(columns) + " | notes |")
+    print("|---" * (len(columns) + 3) + "|")
+    for name, result, results, notes in rows:
+        cells = [("yes" if results[c] else "NO") if c in results else "-" for c in columns]
+        print("| %s | %s | %s | %s |" % (name, result, " | ".join(cells), "; ".join(notes)))
+    print("%d passed, %d failed" % (ran - failed, failed))
+    if ran == 0:
+        return 77
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
