@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Asks the terminal it runs in for the cursor style, two palette entries and
-the meta key mode, and writes the raw answers to the file named."""
+"""Asks the terminal it runs in for the cursor style, the palette entries
+named after the file and the meta key mode, and writes the raw answers to
+the file. Usage: ask_terminal.py FILE ENTRY..."""
 import os
 import select
 import sys
@@ -12,7 +13,8 @@ fd = sys.stdin.fileno()
 old = termios.tcgetattr(fd)
 tty.setraw(fd)
 try:
-    os.write(1, b"\x1bP$q q\x1b\\\x1b]4;1;?\x1b\\\x1b]4;130;?\x1b\\\x1b[?1036$p\x1b[c")
+    entries = b"".join(b"\x1b]4;%d;?\x1b\\" % int(e) for e in sys.argv[2:])
+    os.write(1, b"\x1bP$q q\x1b\\" + entries + b"\x1b[?1036$p\x1b[c")
     answers = b""
     end = time.time() + 3
     while time.time() < end:

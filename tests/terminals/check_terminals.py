@@ -33,14 +33,34 @@ KEYS = [
     ("ctrl+End", "<Ctrl-End>"), ("alt+x", "<Alt-X>"), ("alt+F4", "<Alt-F4>"), ("shift+Tab", "<Shift-Tab>"),
 ]
 
-# Keys a terminal keeps for itself by default (docs/terminal.md names the
-# setting that frees each); they are sent and reported, but do not fail it.
+# Keys a terminal keeps for itself by default, with the setting that frees
+# each (docs/terminal.md): not sent, and named in the notes.
 KEPT = {
-    "konsole": {"shift+Tab"},
+    "mlterm": {"shift+F1"},  # splits its screen; ~/.mlterm/key
+    "urxvt": {"shift+F1"},   # sends F11's sequence; URxvt.keysym.S-F1
+    "konsole": {"F11", "shift+F1", "ctrl+F5"},  # full screen, What's This, and its own; its shortcut settings
 }
 
-# The user's own state, set before the run and asked for after it.
-USER_SETUP = "\\e[5 q\\e]4;1;rgb:12/34/56\\e\\\\\\e]4;130;rgb:01/02/03\\e\\\\"
+# Files a terminal reads from a home of its own for the run: the settings
+# that free the keys it would otherwise keep (named in docs/terminal.md).
+HOMES = {
+    "xfce4-terminal (VTE)": {
+        ".config/xfce4/terminal/terminalrc": "[Configuration]\nShortcutsNoHelpkey=TRUE\nShortcutsNoMenukey=TRUE\n"
+                                             "ShortcutsNoMnemonics=TRUE\nMiscMenubarDefault=FALSE\n",
+        ".config/xfce4/terminal/accels.scm": '(gtk_accel_path "<Actions>/terminal-window/fullscreen" "")\n',
+    },
+}
+
+# The user's own state, set before the run and asked for after it: the
+# cursor style and two colours, one of those pc89 sets (130, brown's of the
+# 256). Under a multiplexer, which pc89 asks for no colours, 131: there the
+# picture is drawn in the user's own 130.
+def user_setup(entries):
+    return "\\e[5 q" + "".join("\\e]4;%d;rgb:%02x/%02x/%02x\\e\\\\" % (e, e % 256, 2, 3) for e in entries)
+
+
+MULTIPLEXED = ["xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa", "Monospace", "-fs", "10", "-T", TITLE,
+               "-xrm", "XTerm*metaSendsEscape: true", "-e"]
 
 
 def xterm_like(*argv):
@@ -62,14 +82,15 @@ TERMINALS = [
     ("urxvt", "urxvt", lambda run: ["urxvt", "-geometry", "120x42", "-title", TITLE, "-e", "bash", run], "x"),
     ("xfce4-terminal (VTE)", "xfce4-terminal", lambda run: ["xfce4-terminal", "--disable-server", "--geometry",
                                                             "120x42", "-T", TITLE, "-x", "bash", run], "x"),
-    ("konsole", "konsole", lambda run: ["konsole", "--nofork", "-p", "TerminalColumns=120", "-p",
-                                        "TerminalRows=42", "-e", "bash", run], "x"),
-    ("tmux in xterm", "tmux", lambda run: ["xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa",
-                                           "Monospace", "-fs", "10", "-T", TITLE, "-e", "tmux", "-L", "pc89check",
-                                           "-f", "/dev/null", "new-session", "bash", run], "x"),
-    ("GNU screen in xterm", "screen", lambda run: ["xterm", "-tn", "xterm-256color", "-geometry", "120x42", "-fa",
-                                                   "Monospace", "-fs", "10", "-T", TITLE, "-e", "screen", "-c",
-                                                   "/dev/null", "-S", "pc89check", "bash", run], "x"),
+    ("konsole", "konsole", lambda run: ["konsole", "--nofork", "-p", "TerminalColumns=120", "-p", "TerminalRows=42",
+                                        "-p", "LocalTabTitleFormat=" + TITLE, "-p", "RemoteTabTitleFormat=" + TITLE,
+                                        "-e", "bash", run], "x"),
+    # A multiplexer cannot turn on the outer xterm's meta-sends-Esc: that is
+    # the xterm's own setting (docs/terminal.md).
+    ("tmux in xterm", "tmux", lambda run: MULTIPLEXED + ["tmux", "-L", "pc89check", "-f", run + ".tmux.conf",
+                                                         "new-session", "bash", run], "x"),
+    ("GNU screen in xterm", "screen", lambda run: MULTIPLEXED + ["screen", "-c", "/dev/null", "-S", "pc89check",
+                                                                 "bash", run], "x"),
     ("foot (Wayland)", "foot", lambda run: ["foot", "-W", "120x42", "-T", TITLE, "bash", run], "wayland"),
 ]
 
@@ -107,19 +128,24 @@ class Shot:
         return tuple(self.px[i:i + 3])
 
     def count(self, rgb, tolerance):
-        n = 0
-        for i in range(0, len(self.px), 3 * 7):  # every 7th pixel is plenty
-            if rgb_close(self.px[i:i + 3], rgb, tolerance):
-                n += 1
-        return n
+        """How many pixels are near `rgb` (fonts are smoothed: few are exact)."""
+        if not hasattr(self, "histogram"):
+            self.histogram = {}
+            for i in range(0, len(self.px), 3):
+                key = self.px[i:i + 3]
+                self.histogram[key] = self.histogram.get(key, 0) + 1
+        return sum(n for c, n in self.histogram.items() if rgb_close(c, rgb, tolerance))
 
-    def extent(self, background):
-        """The box of every pixel not of the background: x0, y0, x1, y1."""
+    def extent(self):
+        """The box of the picture's coloured pixels (its two lines span it
+        whole; the terminal's own background, borders and scroll bar are
+        grey): x0, y0, x1, y1."""
         xs, ys = [], []
         for y in range(0, self.h, 2):
             row = self.px[3 * y * self.w:3 * (y + 1) * self.w]
             for x in range(self.w):
-                if not rgb_close(row[3 * x:3 * x + 3], background, 24):
+                p = row[3 * x:3 * x + 3]
+                if max(p) - min(p) > 80:
                     xs.append(x)
                     ys.append(y)
         if not xs:
@@ -137,7 +163,7 @@ def parse_answers(path):
     import re
     m = re.search(r"\x1bP1\$r(\d) q", text)
     out["cursor"] = m.group(1) if m else "?"
-    for entry in ("1", "130"):
+    for entry in re.findall(r"\x1b\]4;(\d+);", text):
         m = re.search(r"\x1b\]4;%s;(rgb:[0-9a-fA-F/]+)" % entry, text)
         out["colour " + entry] = m.group(1).lower() if m else "?"
     m = re.search(r"\x1b\[\?1036;(\d)\$y", text)
@@ -186,15 +212,27 @@ class Display:
             self.env.pop("WAYLAND_DISPLAY", None)
             subprocess.run(["setxkbmap", "us"], env=self.env, stderr=subprocess.DEVNULL)
         else:
+            # cage refuses to run as root: it and everything in it run as nobody.
             runtime = os.path.join(tmp, "xdg")
             os.makedirs(runtime, mode=0o700)
+            os.chmod(tmp, 0o777)
+            if os.getuid() == 0:
+                shutil.chown(runtime, "nobody")
             self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                            WLR_RENDERER="pixman", WLR_HEADLESS_OUTPUTS="1")
+                            WLR_RENDERER_ALLOW_SOFTWARE="1")
             self.env.pop("DISPLAY", None)
+
+    def as_user(self, argv):
+        if self.kind == "wayland" and os.getuid() == 0:
+            names = ["XDG_RUNTIME_DIR", "WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER_ALLOW_SOFTWARE",
+                     "WAYLAND_DISPLAY", "HOME", "LANG", "LC_ALL", "PATH"]
+            return ["runuser", "-u", "nobody", "--", "env"] + ["%s=%s" % (n, self.env[n]) for n in names
+                                                               if n in self.env] + argv
+        return argv
 
     def start(self, argv):
         if self.kind == "wayland":
-            argv = ["cage", "-d", "--"] + argv
+            argv = self.as_user(["cage", "-d", "--"] + argv)
         p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
         self.procs.append(p)
@@ -228,16 +266,6 @@ class Display:
     def key(self, spec):
         if self.kind == "x":
             subprocess.run(["xdotool", "key", "--clearmodifiers", spec], env=self.env)
-            return
-        # wtype: modifiers held with -M, keys by their names.
-        parts = spec.split("+")
-        argv = ["wtype"]
-        for mod in parts[:-1]:
-            argv += ["-M", {"ctrl": "ctrl", "alt": "alt", "shift": "shift"}[mod]]
-        argv += ["-k", parts[-1]]
-        for mod in reversed(parts[:-1]):
-            argv += ["-m", {"ctrl": "ctrl", "alt": "alt", "shift": "shift"}[mod]]
-        subprocess.run(argv, env=self.env, stderr=subprocess.DEVNULL)
 
     def title(self, win):
         if self.kind != "x":
@@ -250,7 +278,7 @@ class Display:
             r = subprocess.run(["import", "-window", win, "-depth", "8", path], env=self.env, stderr=subprocess.DEVNULL)
         else:
             png = path + ".png"
-            r = subprocess.run(["grim", png], env=self.env, stderr=subprocess.DEVNULL)
+            r = subprocess.run(self.as_user(["grim", png]), env=self.env, stderr=subprocess.DEVNULL)
             if r.returncode == 0:
                 r = subprocess.run(["convert", png, "-depth", "8", path], stderr=subprocess.DEVNULL)
         return r.returncode == 0 and os.path.exists(path)
@@ -277,20 +305,38 @@ def wait_file(path, seconds):
 
 
 def run_one(name, command, kind, key_echo, tmp):
+    """The session in one terminal: its results (check -> bool) and notes.
+    Where keys cannot be typed (cage has no virtual keyboard), the program
+    goes through its screens by itself and the keys are not checked."""
     results, notes = {}, []
+    typed = shots = kind == "x"
     out = os.path.join(tmp, "s")
     run = os.path.join(tmp, "run.sh")
     asker = os.path.join(HERE, "ask_terminal.py")
+    with open(run + ".tmux.conf", "w") as f:
+        # Its status line is coloured: not part of the picture. With RGB, tmux
+        # shows a pane's palette in the outer xterm; without it, the xterm's own.
+        f.write("set -g status off\nset -as terminal-features ',xterm-256color:RGB'\n")
+    entries = (1, 131) if "tmux" in name or "screen" in name else (1, 130)
+    numbers = " ".join(map(str, entries))
     with open(run, "w") as f:
-        f.write(f"""printf '{USER_SETUP}'
-python3 {asker} {out}.before
-PC89_FRONTEND=terminal {key_echo} --record-keys {out}.keys 2> {out}.stderr
+        f.write(f"""printf '{user_setup(entries)}'
+python3 {asker} {out}.before {numbers}
+PC89_FRONTEND=terminal {key_echo} --record-keys {out}.keys {"" if typed else "--by-itself"} 2> {out}.stderr
 echo $? > {out}.exit
-python3 {asker} {out}.after
+python3 {asker} {out}.after {numbers}
 echo done > {out}.done
 sleep 600
 """)
     d = Display(kind, tmp)
+    home = os.path.join(tmp, "home")
+    for path, text in HOMES.get(name, {}).items():
+        os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
+        with open(os.path.join(home, path), "w") as f:
+            f.write(text)
+    os.makedirs(home, exist_ok=True)
+    d.env["HOME"] = home
+    d.env.pop("XDG_CONFIG_HOME", None)
     try:
         d.start(command(run))
         win = d.window()
@@ -300,58 +346,77 @@ sleep 600
         title_before = d.title(win)
         time.sleep(1.5)  # the program has started and asked its questions
         d.focus(win)
-        for spec, _ in KEYS:
+        kept = KEPT.get(name, set())
+        if kept:
+            notes.append("kept by the terminal: " + " ".join(sorted(kept)))
+        for spec, _ in KEYS if typed else []:
+            if spec in kept:
+                continue
             d.key(spec)
             time.sleep(0.08)  # each key on its own: Esc and a key together are Alt with it
         d.key("b")
         time.sleep(0.3)
         # The CGA's light grey, and the yellow of the blinking word in one of its phases.
         grey = yellow = False
-        for i in range(6):
+        for i in range(6 if shots else 0):
             text_shot = os.path.join(tmp, "text%d.ppm" % i)
             if d.shot(win, text_shot):
                 s = Shot(text_shot)
-                grey = grey or s.count((0xAA, 0xAA, 0xAA), 12) > 20
-                yellow = yellow or s.count((0xFF, 0xFF, 0x55), 12) > 5
+                grey = grey or s.count((0xAA, 0xAA, 0xAA), 12) > 50
+                yellow = yellow or s.count((0xFF, 0xFF, 0x55), 24) > 8
             if grey and yellow:
                 break
             time.sleep(0.15)
-        results["colours"] = grey and yellow
-        if not (grey and yellow):
+        if shots:
+            results["colours"] = grey and yellow
+        else:
+            notes.append("no screenshots: the headless compositor shows only the first frame")
+        if shots and not (grey and yellow):
             notes.append("no CGA " + ("yellow" if grey else "grey"))
         d.key("g")
         time.sleep(1.5)
         pic_shot = os.path.join(tmp, "picture.ppm")
         picture_ok = centred_ok = False
-        if d.shot(win, pic_shot):
+        box = None
+        # A multiplexer draws it in its own time: looked at until it is whole.
+        for _ in range(5 if shots else 0):
+            if not d.shot(win, pic_shot):
+                break
             s = Shot(pic_shot)
-            box = s.extent(s.at(2, 2))
+            box = s.extent()
             if box:
                 x0, y0, x1, y1 = box
                 width, height = x1 - x0 + 1, y1 - y0 + 1
                 picture_ok = width >= s.w // 2 and height >= s.h // 2
-                notes.append("picture %dx%d in %dx%d" % (width, height, s.w, s.h))
                 left, right, top, bottom = x0, s.w - 1 - x1, y0, s.h - 1 - y1
                 centred_ok = abs(left - right) <= 24 and abs(top - bottom) <= 48
-                if not centred_ok:
-                    notes.append("margins %d/%d %d/%d" % (left, right, top, bottom))
-        results["picture"] = picture_ok
-        results["centred"] = centred_ok
+                size = "picture %dx%d in %dx%d" % (width, height, s.w, s.h)
+                margins = "margins %d/%d %d/%d" % (left, right, top, bottom)
+            if picture_ok and centred_ok:
+                break
+            time.sleep(0.7)
+        if shots and box:
+            notes.append(size if centred_ok else size + "; " + margins)
+        if shots:
+            results["picture"] = picture_ok
+            results["centred"] = centred_ok
         d.key("x")
         time.sleep(0.5)
         d.key("q")
         if not wait_file(out + ".done", 10):
             notes.append("the session did not end")
-        keys = recorded_keys(out + ".keys")
-        want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
-        kept = KEPT.get(name, set())
-        missing = [spec for spec, w in KEYS if w not in keys and spec not in kept]
-        extra = [k for k in keys if k not in want]
-        results["keys"] = not missing and not extra
-        if missing:
-            notes.append("missing: " + " ".join(missing))
-        if extra:
-            notes.append("unexpected: " + " ".join(extra))
+        if typed:
+            keys = recorded_keys(out + ".keys")
+            want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
+            missing = [spec for spec, w in KEYS if w not in keys and spec not in kept]
+            extra = [k for k in keys if k not in want]
+            results["keys"] = not missing and not extra
+            if missing:
+                notes.append("missing: " + " ".join(missing))
+            if extra:
+                notes.append("unexpected: " + " ".join(extra))
+        else:
+            notes.append("keys not typed: the compositor has no virtual keyboard")
         before, after = parse_answers(out + ".before"), parse_answers(out + ".after")
         results["given back"] = before is not None and before == after
         if before != after:
@@ -373,11 +438,11 @@ sleep 600
 def main():
     build = sys.argv[1]
     wanted = sys.argv[2:]
-    key_echo = os.path.join(build, "tests/platform/frontends/terminal/terminal_key_echo")
+    key_echo = os.path.abspath(os.path.join(build, "tests/platform/frontends/terminal/terminal_key_echo"))
     if not os.access(key_echo, os.X_OK):
         print("check-terminals: %s is not built" % key_echo)
         return 1
-    needed = {"x": ["Xvfb", "xdotool", "import"], "wayland": ["cage", "grim", "wtype", "convert"]}
+    needed = {"x": ["Xvfb", "xdotool", "import"], "wayland": ["cage", "grim", "convert", "Xwayland"]}
     rows, failed, ran = [], 0, 0
     for name, exe, command, kind in TERMINALS:
         if wanted and name.split()[0] not in wanted:
@@ -387,12 +452,15 @@ def main():
         if absent:
             rows.append((name, "not installed (%s)" % " ".join(absent), {}, []))
             continue
-        with tempfile.TemporaryDirectory() as tmp:
-            results, notes = run_one(name, command, kind, key_echo, tmp)
-            keep = os.environ.get("CHECK_TERMINALS_KEEP")
-            if keep:  # the screenshots and answers, for a look
-                shutil.copytree(tmp, os.path.join(keep, name.replace(" ", "_")), dirs_exist_ok=True,
-                                ignore=shutil.ignore_patterns("xdg"))
+        for attempt in range(2):
+            with tempfile.TemporaryDirectory() as tmp:
+                results, notes = run_one(name, command, kind, key_echo, tmp)
+                keep = os.environ.get("CHECK_TERMINALS_KEEP")
+                if keep:  # the screenshots and answers, for a look
+                    shutil.copytree(tmp, os.path.join(keep, name.replace(" ", "_")), dirs_exist_ok=True,
+                                    ignore=shutil.ignore_patterns("xdg"))
+            if results.get("starts", True):
+                break  # else a terminal slow to map its first window: once more
         ran += 1
         ok = results.get("starts", True) and all(results.values())
         failed += not ok

@@ -338,6 +338,7 @@ bool KeyDecoder::DecodeString(bool timed_out, std::vector<TermInput>& out) {
   for (size_t i = 2; i < p.size(); ++i) {
     if (p[i] == '\a') return Consume(i + 1);
     if (p[i] == kEsc && i + 1 < p.size() && p[i + 1] == '\\') return Consume(i + 2);
+    if (p[i] == kEsc && i + 1 < p.size() && p[i + 1] == kEsc) return Consume(i + 1);  // a bare Esc, as urxvt ends them
   }
   return timed_out && SettleIncomplete(out);
 }

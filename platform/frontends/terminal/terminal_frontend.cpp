@@ -476,7 +476,7 @@ class TerminalFrontend final : public Frontend {
     screen_.WriteRaw(IdentityQuery());
     typed += ReadReplies(false);
     if (replies_.identified)
-      screen_.WriteRaw(ProbeQuery(PaletteEntries(), AsksStrings(TerminalEnv::FromProcess(), replies_)));
+      screen_.WriteRaw(ProbeQuery(PaletteEntries(), ScopeOfQuestions(TerminalEnv::FromProcess(), replies_)));
   }
 
   // Reads the answers of the first round (until the cursor position) or the

@@ -44,10 +44,13 @@ bool Params(std::string_view s, std::vector<int>& out) {
 
 // Where the string that starts at `from` ends (ST, or BEL for OSC), and how
 // long its terminator is; npos while it has yet to come.
+// A bare Esc before the next sequence's ends it too: urxvt ends its
+// palette answers so.
 size_t StringEnd(const std::string& in, size_t from, bool bel, size_t& term_len) {
   for (size_t j = from; j < in.size(); ++j) {
     if (bel && in[j] == '\a') return term_len = 1, j;
-    if (in[j] == '\x1b' && j + 1 < in.size() && in[j + 1] == '\\') return term_len = 2, j;
+    if (in[j] == '\x1b' && j + 1 < in.size() && (in[j + 1] == '\\' || in[j + 1] == '\x1b'))
+      return term_len = in[j + 1] == '\\' ? 2 : 1, j;
   }
   return std::string::npos;
 }
@@ -201,24 +204,23 @@ Multiplexer FindMultiplexer(const TerminalEnv& env, const TerminalReplies& r) {
   return Multiplexer::kNone;
 }
 
-bool AsksStrings(const TerminalEnv& env, const TerminalReplies& r) {
+ProbeScope ScopeOfQuestions(const TerminalEnv& env, const TerminalReplies& r) {
   switch (FindMultiplexer(env, r)) {
-    case Multiplexer::kNone: return true;
-    case Multiplexer::kScreen: return false;
+    case Multiplexer::kNone: return ProbeScope::kEverything;
+    case Multiplexer::kScreen: return ProbeScope::kControlsOnly;
     case Multiplexer::kTmux: break;
   }
   int major = 0, minor = 0;
   const bool known = r.version.rfind("tmux ", 0) == 0 ? ParseVersion(std::string_view(r.version).substr(5), major, minor)
                      : env.term_program == "tmux" && ParseVersion(env.term_program_version, major, minor);
-  return known && (major > 3 || (major == 3 && minor >= 4));
+  return known && (major > 3 || (major == 3 && minor >= 4)) ? ProbeScope::kEverything : ProbeScope::kPalette;
 }
 
-std::string ProbeQuery(const std::vector<int>& entries, bool strings) {
+std::string ProbeQuery(const std::vector<int>& entries, ProbeScope scope) {
   std::string s;
-  if (strings) {
-    s.append(kKittyQuery).append(kKittyFramesQuery).append(kCursorStyleQuery);
+  if (scope == ProbeScope::kEverything) s.append(kKittyQuery).append(kKittyFramesQuery).append(kCursorStyleQuery);
+  if (scope != ProbeScope::kControlsOnly)
     for (const int e : entries) s.append("\x1b]4;").append(std::to_string(e)).append(";?").append(kSt);
-  }
   s.append(kSixelGeometryQuery).append(kMetaEscapeQuery).append(kPixelSizeQuery).append(kDa1Query);
   return s;
 }

@@ -58,15 +58,19 @@ std::string IdentityQuery();
 // The multiplexer between us and the terminal, from the answers of the
 // first round and the environment.
 Multiplexer FindMultiplexer(const TerminalEnv& env, const TerminalReplies& replies);
-// Whether questions in string form (APC, DCS, OSC) are safe: no
-// multiplexer, or a tmux of 3.4 or later, which ignores what it does not know.
-bool AsksStrings(const TerminalEnv& env, const TerminalReplies& replies);
+// What may be asked in string form: everything (APC, DCS, OSC) with no
+// multiplexer or a tmux of 3.4 or later, which ignores what it does not
+// know; under an older tmux only the palette (OSC 4, which it keeps for the
+// pane and answers), not APC (a title to it) nor DCS; under GNU screen
+// nothing (APC is its status line, DCS goes through to the terminal).
+enum class ProbeScope { kControlsOnly, kPalette, kEverything };
+ProbeScope ScopeOfQuestions(const TerminalEnv& env, const TerminalReplies& replies);
 
 // The second round's questions, in one string: kitty graphics (and its frame
-// editing), the cursor style and the palette entries `entries` when
-// `strings`; the sixel geometry, the meta key mode and the pixel sizes
+// editing) and the cursor style, and the palette entries `entries`, as
+// `scope` allows; the sixel geometry, the meta key mode and the pixel sizes
 // always; then DA1.
-std::string ProbeQuery(const std::vector<int>& entries, bool strings);
+std::string ProbeQuery(const std::vector<int>& entries, ProbeScope scope);
 // The pixel sizes again, after a resize (answers read by the key decoder).
 std::string PixelSizeQuery();
 // Takes the answers out of `input` (bytes read from the terminal), leaving

@@ -54,16 +54,14 @@ bool TerminalScreen::Open(std::string& error) {
     Close();
     return false;
   }
-  // Keys are read and decoded by us; the library only draws. The keypad is
-  // put in its transmit mode (smkx), in which the key sequences of the
-  // description hold: st, for one, sends others for Ins and Del without it.
+  // Keys are read and decoded by us; the library only draws.
   raw();
   noecho();
   nonl();
   set_escdelay(25);
   typeahead(-1);  // never hold output back because keys are waiting
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  keypad(stdscr, FALSE);
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   idlok(stdscr, FALSE);
@@ -80,6 +78,10 @@ bool TerminalScreen::Open(std::string& error) {
     colors_ = COLORS;
     max_pairs_ = COLOR_PAIRS;
   }
+  // The keypad in its transmit mode (smkx), in which the key sequences of
+  // the description hold: st, for one, sends others for Ins and Del
+  // without it. Written by us: the library sends it only to read keys itself.
+  WriteRaw(Cap("smkx"));
   cursor_style_ = Cap("Ss");
   curs_set(0);
   Invalidate();
@@ -137,7 +139,7 @@ void TerminalScreen::SetUpColours(const TerminalReplies& replies) {
 void TerminalScreen::Close() {
   if (!screen_) return;
   endwin();
-  WriteRaw(GiveBack());
+  WriteRaw(Cap("rmkx") + GiveBack());
   delscreen(screen_);
   screen_ = nullptr;
 }

@@ -69,6 +69,7 @@ TEST(KeyDecoder, TurnsTerminalBytesIntoBiosKeys) {
       {"huge CSI numbers dropped", {{"\x1b[6666666613~\x1b[1;99999999999Ac"}}, {K('c', 46)}},
       {"terminal replies dropped", {{"\x1b[?62;4c\x1b[12;40R"}, {"\x1b_Gi=31;OK\x1b\\q", 1}}, {K('q', 16)}},
       {"OSC string dropped", {{"\x1b]11;rgb:0000/0000/0000\x07z"}}, {K('z', 44)}},
+      {"an answer ended by a bare Esc, as urxvt's", {{"\x1b]4;1;rgb:1/2/3\x1b\x1b[A"}}, {K(0, 72)}},
       {"a sequence never completed is dropped", {{"\x1b[2"}}, {}},
       {"keypad Enter and digits", {{"\x1bOM\x1bOq"}}, {K(13, 28), K('1', 2)}},
       {"invalid UTF-8 dropped", {{"\xff\xc3(x"}}, {K('(', 10), K('x', 45)}},

@@ -248,15 +248,20 @@ namespace {
 
 constexpr auto npos = std::string::npos;
 
-// Under tmux 3.3 nothing is asked in string form: it would take the kitty
-// query for the pane's title, which stays after the end.
-TEST(TerminalPty, AsksNoStringsUnderAnOldTmux) {
-  FakeTerminal t("\x1b[?62;22c", 80, 25, "\x1b[>84;0;0c\x1bP>|tmux 3.3a\x1b\\", false, "tmux-256color");
+// Under tmux 3.3 neither APC nor DCS is asked: it would take the kitty
+// query for the pane's title, which stays after the end. The palette is
+// asked, but tmux 3.3 answers without the entry's number (as here), which
+// names no colour: nothing is set, nothing written back.
+TEST(TerminalPty, AsksNeitherApcNorDcsUnderAnOldTmux) {
+  FakeTerminal t("\x1b]4;rgb:1212/3434/5656\x1b\\\x1b[?62;22c", 80, 25, "\x1b[>84;0;0c\x1bP>|tmux 3.3a\x1b\\", false,
+                 "tmux-256color");
   ASSERT_TRUE(t.ReadUntil("keys:"));
   t.Type("q");
   ASSERT_TRUE(t.ReadUntil("(113)"));
   t.Settle(200);
-  for (const char* intro : {"\x1b_", "\x1bP", "\x1b]"}) EXPECT_EQ(t.out().find(intro), npos) << intro + 1;
+  for (const char* intro : {"\x1b_", "\x1bP"}) EXPECT_EQ(t.out().find(intro), npos) << intro + 1;
+  EXPECT_NE(t.out().find("\x1b]4;130;?"), npos) << "the palette is not asked";
+  EXPECT_EQ(t.out().find("\x1b]4;130;rgb"), npos) << "a colour is set that tmux never told";
 }
 
 // Palette answers go back at the end only in a colour's own grammar: a C1

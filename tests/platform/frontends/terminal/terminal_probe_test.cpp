@@ -57,6 +57,9 @@ TEST(TerminalProbe, TakesEveryAnswerOutAndLeavesTypedKeys) {
        "\x1b]4;1;rgb:\xc2\x9b" "2;2H/00/00\x1b\\\x1b]4;2;rgb:00/00\x1b\\\x1b]4;4;rgb:00000/0/0\x1b\\"
        "\x1b]4;5;rgb:0/0/0;echo\x1b\\\x1b]4;6;cmy:0/0/0\x1b\\\x1b]4;7;rgb:f/F0/ff0\x1b\\\x1b[?62c",
        PixelProtocol::kNone, true, "", 0, 0, -1, {{7, "rgb:f/F0/ff0"}}},
+      // urxvt ends its palette answers with a bare Esc.
+      {"answers ended by the next one's Esc", "\x1b]4;1;rgb:1212/3434/5656\x1b\x1b]4;2;rgb:1/2/3\x1b\x1b[?1;2c",
+       PixelProtocol::kNone, true, "", 0, 0, -1, {{1, "rgb:1212/3434/5656"}, {2, "rgb:1/2/3"}}},
       {"keys typed among the answers stay, whole", "\x1b[A\x1b[?62c\x1b[1;5F", PixelProtocol::kNone, true,
        "\x1b[A\x1b[1;5F", 0, 0, -1, {}},
   };
@@ -77,18 +80,20 @@ TEST(TerminalProbe, TakesEveryAnswerOutAndLeavesTypedKeys) {
 }
 
 TEST(TerminalProbe, AsksEverythingWithDa1Last) {
-  const std::string q = ProbeQuery({1, 6}, true);
+  const std::string q = ProbeQuery({1, 6}, ProbeScope::kEverything);
   EXPECT_EQ(q.rfind("\x1b_G", 0), 0u);
   EXPECT_NE(q.find("\x1b[?2;1;0S"), std::string::npos);
   EXPECT_NE(q.find("\x1bP$q q\x1b\\"), std::string::npos);
   EXPECT_NE(q.find("\x1b]4;1;?\x1b\\\x1b]4;6;?\x1b\\"), std::string::npos);
   EXPECT_NE(q.find("\x1b[14t\x1b[16t"), std::string::npos);
   EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
-  // Where a string could be misread, only control sequences are sent.
-  const std::string safe = ProbeQuery({1, 6}, false);
-  EXPECT_EQ(safe.find("\x1b_"), std::string::npos);
-  EXPECT_EQ(safe.find("\x1bP"), std::string::npos);
-  EXPECT_EQ(safe.find("\x1b]"), std::string::npos);
+  // Where a string could be misread, only what cannot be.
+  const std::string palette = ProbeQuery({1, 6}, ProbeScope::kPalette);
+  EXPECT_EQ(palette.find("\x1b_"), std::string::npos);
+  EXPECT_EQ(palette.find("\x1bP"), std::string::npos);
+  EXPECT_NE(palette.find("\x1b]4;1;?\x1b\\\x1b]4;6;?\x1b\\"), std::string::npos);
+  const std::string safe = ProbeQuery({1, 6}, ProbeScope::kControlsOnly);
+  for (const char* intro : {"\x1b_", "\x1bP", "\x1b]"}) EXPECT_EQ(safe.find(intro), std::string::npos) << intro + 1;
   EXPECT_EQ(safe.substr(safe.size() - 3), "\x1b[c");
   EXPECT_EQ(IdentityQuery().find_first_of("_P]", 1), std::string::npos) << "the first round is control sequences only";
 }
@@ -131,14 +136,14 @@ TEST(TerminalProbe, DropsAnOverlongAnswerAsItComes) {
   EXPECT_TRUE(r.palette.empty());
 }
 
-TEST(TerminalProbe, AsksStringsOnlyWhereNoMultiplexerMisreadsThem) {
+TEST(TerminalProbe, AsksInStringFormOnlyWhatNoMultiplexerMisreads) {
   const struct {
     const char* what;
     TerminalEnv env;
     int da2;
     std::string version;
     Multiplexer mux;
-    bool strings;
+    bool everything;  // else, under tmux, the palette; under screen, nothing
   } cases[] = {
       {"xterm", {"xterm-256color", "", "", "", ""}, 41, "XTerm(379)", Multiplexer::kNone, true},
       {"st, which answers nothing but DA1", {"st-256color", "", "", "", ""}, -1, "", Multiplexer::kNone, true},
@@ -159,7 +164,10 @@ TEST(TerminalProbe, AsksStringsOnlyWhereNoMultiplexerMisreadsThem) {
     r.da2_type = c.da2;
     r.version = c.version;
     EXPECT_EQ(FindMultiplexer(c.env, r), c.mux) << c.what;
-    EXPECT_EQ(AsksStrings(c.env, r), c.strings) << c.what;
+    const ProbeScope want = c.everything ? ProbeScope::kEverything
+                            : c.mux == Multiplexer::kTmux ? ProbeScope::kPalette
+                                                          : ProbeScope::kControlsOnly;
+    EXPECT_EQ(ScopeOfQuestions(c.env, r), want) << c.what;
   }
 }
 
