@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (cmd.help || cmd.list || cmd.version) return 0;
   const pc89::RunOptions& o = cmd.options;
-  if (cmd.program.empty() || !(o.speed >= 1e-6 && o.speed <= 1e6) || !(o.max_time > 0)) std::abort();
-  const bool headless_only = !o.keys.empty() || !o.screen_text.empty() || !o.screen_attrs.empty() ||
-                             !o.screen_png.empty() || !o.screen_cursor.empty() || !o.sound_log.empty();
+  if (o.program.empty() || !(o.speed >= 1e-6 && o.speed <= 1e6) || !(o.max_time > 0)) std::abort();
+  // Only the options that script a run choose the headless front-end.
+  const bool headless_only = !o.keys.empty() || !o.keys_file.empty();
   if (headless_only && o.frontend != "headless") std::abort();
   if (o.gif_4_3 && o.screen_gif.empty()) std::abort();
   return 0;

@@ -246,15 +246,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, ParsedCommand& out, 
       const std::string near = DidYouMean(arg, names);
       error = "unknown option '" + QuoteForMessage(arg) + "'" + (near.empty() ? " (see pc89 --help)" : near);
       return false;
-    } else if (!out.program.empty()) {
-      error = "one program at a time: '" + QuoteForMessage(out.program) + "' and '" + QuoteForMessage(arg) + "' were both named";
+    } else if (!out.options.program.empty()) {
+      error = "one program at a time: '" + QuoteForMessage(out.options.program) + "' and '" + QuoteForMessage(arg) + "' were both named";
       return false;
     } else {
-      out.program = arg;
+      out.options.program = arg;
     }
   }
   if (out.help || out.list || out.version) return true;
-  if (out.program.empty()) {
+  if (out.options.program.empty()) {
     error = "no program named (see pc89 --list)";
     // "pc89 --record-keys fly": the program went as the option's value.
     for (const auto& [o, value] : taken_apart)

@@ -9,7 +9,7 @@
 namespace pc89 {
 
 struct RunOptions {
-  std::string program;   // the program's name, for window titles
+  std::string program;   // the program's name (a window's title)
   bool standalone = false;  // a plain program executable: the front-end is chosen by PC89_FRONTEND
   std::string frontend;  // empty: the default for where we run
   double speed = 1.0;
@@ -29,8 +29,7 @@ struct RunOptions {
 };
 
 struct ParsedCommand {
-  RunOptions options;
-  std::string program;
+  RunOptions options;  // the program named is options.program
   bool help = false;
   bool list = false;
   bool version = false;

@@ -105,9 +105,9 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // The run's seed, so that its recording can repeat it: the command line's,
   // else the key script's or the recording's, else the clock's as the run starts.
   const std::optional<uint32_t> given = options.seed ? options.seed : player ? played.seed : frontend->ScriptSeed();
-  session->fixed_seed = given ? *given : ClockSeed(m.clock);
+  session->seed = given ? *given : ClockSeed(m.clock);
   RunOutputs outputs;
-  if (!outputs.Start(options, m, *frontend, *session->fixed_seed, error)) {
+  if (!outputs.Start(options, m, *frontend, session->seed, error)) {
     frontend->Abort(m);
     return Refuse(error);
   }

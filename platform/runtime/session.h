@@ -34,7 +34,7 @@ struct Session {
   GraphState graph;
   uint64_t rng_state = 0;
   uint64_t rng_inc = 1;
-  std::optional<uint32_t> fixed_seed;  // the run's seed (see Randomize); none: the clock's
+  uint32_t seed = 0;                   // the run's seed (see Randomize), set as the run starts
   uint32_t reseeds = 0;                // how often Randomize has run
   bool breaking = false;               // writing "^C" on the way out
 };

@@ -88,7 +88,7 @@ uint32_t ClockSeed(const Clock& clock) { return clock.Ticks(); }
 
 void Randomize() {
   Session& s = Current();
-  const uint64_t seed = s.fixed_seed ? *s.fixed_seed : ClockSeed(s.machine.clock);
+  const uint64_t seed = s.seed;
   if (s.reseeds++ == 0) return SeedRandom(seed);
   // SplitMix64 of the seed and the count: unrelated seeds, one per set-up.
   uint64_t z = seed + s.reseeds * 0x9E3779B97F4A7C15ull;

@@ -15,8 +15,9 @@ class Clock;
 
 // Seeds the generator from the run's seed: the first call takes the seed
 // itself, each later one a new seed drawn from it, so that every set-up
-// gets a fresh sequence and a run is repeated by its seed alone. A run
-// given no seed takes the clock's (ClockSeed) as it starts.
+// gets a fresh sequence and a run is repeated by its seed alone. The
+// launcher gives a run that names no seed the clock's (ClockSeed) as it
+// starts.
 void Randomize();
 // The seed the clock gives: the BIOS tick count of the time of day.
 uint32_t ClockSeed(const Clock& clock);

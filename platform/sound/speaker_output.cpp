@@ -9,12 +9,6 @@ namespace pc89 {
 
 namespace {
 
-class SilentOutput final : public SpeakerOutput {
- public:
-  void Change(const TimedTone&) override {}
-  std::string TakeNotice() override { return {}; }
-};
-
 // Loads the sound device at the first tone, so that a program that never
 // sounds never loads SDL2, and the first frame never waits for it.
 class DeviceAtFirstTone final : public SpeakerOutput {
@@ -41,9 +35,6 @@ class DeviceAtFirstTone final : public SpeakerOutput {
 
 }  // namespace
 
-std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool mute) {
-  if (mute) return std::make_unique<SilentOutput>();
-  return std::make_unique<DeviceAtFirstTone>();
-}
+std::unique_ptr<SpeakerOutput> MakeSpeakerOutput() { return std::make_unique<DeviceAtFirstTone>(); }
 
 }  // namespace pc89

@@ -20,7 +20,7 @@ class SpeakerOutput {
   virtual std::string TakeNotice() = 0;
 };
 
-// `mute`: a silent output that opens nothing.
-std::unique_ptr<SpeakerOutput> MakeSpeakerOutput(bool mute);
+// The device, loaded at the first tone (a muted run makes none).
+std::unique_ptr<SpeakerOutput> MakeSpeakerOutput();
 
 }  // namespace pc89

@@ -32,9 +32,8 @@ bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::
       wav_.reset();
       return false;
     }
-    recording_ = true;
   }
-  if (options.device) device_ = MakeSpeakerOutput(false);
+  if (options.device) device_ = MakeSpeakerOutput();
   m.speaker.SetListener([this, &m](const ToneChange& c) { Change(m.clock, c); });
   return true;
 }
@@ -54,7 +53,7 @@ void SpeakerOutputs::Change(const Clock& clock, const ToneChange& c) {
     const int n = std::snprintf(line, sizeof line, "%lld %u\n", static_cast<long long>(c.time_us / 1000), c.hz);
     log_.Write(line, static_cast<size_t>(n));
   }
-  if (recording_) wav_->Change(c);
+  if (wav_) wav_->Change(c);
 }
 
 bool SpeakerOutputs::Close(Machine& m, std::string& error) {
@@ -68,14 +67,14 @@ bool SpeakerOutputs::Close(Machine& m, std::string& error) {
     AddLine(error, log_.error());
     ok = false;
   }
-  if (recording_) {
+  if (wav_) {
     std::string wav_error;
     if (!wav_->Close(m.clock.Now(), wav_error)) {
       AddLine(error, wav_error);
       ok = false;
     }
     AddLine(notice_, wav_->TakeWarning());
-    recording_ = false;
+    wav_.reset();
   }
   return ok;
 }

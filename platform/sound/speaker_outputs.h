@@ -53,7 +53,6 @@ class SpeakerOutputs {
   void Change(const Clock& clock, const ToneChange& c);
 
   std::unique_ptr<SpeakerOutput> device_;
-  bool recording_ = false;
   std::unique_ptr<WavRecorder> wav_;
   OutputFile log_;
   std::string notice_;  // the device's, once it is closed; the recording's

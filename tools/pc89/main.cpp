@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     }
     return PrintInfo(list);
   }
-  const ProgramEntry* program = FindProgram(cmd.program);
+  const ProgramEntry* program = FindProgram(cmd.options.program);
   if (!program) {
-    const std::string near = DidYouMean(cmd.program, names);
-    std::fprintf(stderr, "pc89: unknown program '%s'%s\n", QuoteForMessage(cmd.program).c_str(),
+    const std::string near = DidYouMean(cmd.options.program, names);
+    std::fprintf(stderr, "pc89: unknown program '%s'%s\n", QuoteForMessage(cmd.options.program).c_str(),
                  near.empty() ? " (see pc89 --list)" : near.c_str());
     return exit_status::kRefused;
   }

@@ -11,6 +11,7 @@
 #include "platform/charset/quote.h"
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
+#include "platform/machine/host.h"
 #include "tools/pc89/programs.h"
 
 EM_JS(void, pc89_js_program, (const char* name, const char* what),
@@ -36,15 +37,16 @@ int Run(int argc, char** argv) {
   if (!program) {
     std::fprintf(stderr, "pc89: unknown program '%s'; pick one from the list\n", QuoteForMessage(argv[argc - 1]).c_str());
     list();
-    return 2;
+    return exit_status::kRefused;
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   ParsedCommand cmd;
   std::string error;
   if (!ParseCommandLine(args, cmd, error)) {
     std::fprintf(stderr, "pc89: %s\n", error.c_str());
-    return 2;
+    return exit_status::kRefused;
   }
+  cmd.options.program = program->name;
   return RunProgram(program->main, cmd.options);
 }
 

@@ -14,7 +14,7 @@ TEST(CommandLine, TakesEveryOption) {
                                 "s.log", "--screen-gif", "s.gif", "--gif-scale", "4:3", "marquee"},
                                c, error))
       << error;
-  EXPECT_EQ(c.program, "marquee");
+  EXPECT_EQ(c.options.program, "marquee");
   EXPECT_EQ(c.options.frontend, "headless");
   EXPECT_DOUBLE_EQ(c.options.speed, 2);
   EXPECT_EQ(*c.options.seed, 7u);

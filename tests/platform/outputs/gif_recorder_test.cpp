@@ -338,7 +338,7 @@ TEST_F(GifTest, TheFlysFlightIsSmall) {
   std::string error;
   ASSERT_TRUE(gif.Open(path, {}, error)) << error;
   s.machine().host = &gif;
-  s.session().fixed_seed = 2;
+  s.session().seed = 2;
   try {
     fly::Main();
   } catch (const ProgramExit&) {

@@ -80,7 +80,7 @@ struct DiskDriver : ::testing::Test {
 TEST_F(DiskDriver, TheFirstToneIsWholeAndTheLastRampsDown) {
   const double hz1 = static_cast<double>(kPitHz) / (kPitHz / 440), hz2 = static_cast<double>(kPitHz) / (kPitHz / 880);
   {
-    auto out = MakeSpeakerOutput(false);
+    auto out = MakeSpeakerOutput();
     const int64_t origin = HostMonotonicUs();
     out->Change(At(origin, 0, hz1));
     out->Change(At(origin, 200, 0));
@@ -106,7 +106,7 @@ TEST_F(DiskDriver, TheFirstToneIsWholeAndTheLastRampsDown) {
 
 TEST_F(DiskDriver, PlaysOnAWorkingDriver) {
   {
-    auto out = MakeSpeakerOutput(false);
+    auto out = MakeSpeakerOutput();
     Play(*out);
     EXPECT_EQ(NoticeWithin(*out, 50), "");
   }
@@ -122,7 +122,7 @@ TEST_F(DiskDriver, AnOpeningThatHangsDoesNotHoldUpTheEnd) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const auto start = std::chrono::steady_clock::now();
   {
-    auto out = MakeSpeakerOutput(false);
+    auto out = MakeSpeakerOutput();
     Play(*out);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -137,20 +137,13 @@ TEST_F(DiskDriver, AnOpeningThatHangsDoesNotHoldUpTheEnd) {
 
 TEST(AudioDevice, ADriverThatFailsIsOneNoticeAndSilence) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  auto out = MakeSpeakerOutput(false);
+  auto out = MakeSpeakerOutput();
   Play(*out);
   const std::string notice = NoticeWithin(*out, 2000);
   EXPECT_EQ(notice.rfind("no sound: ", 0), 0u) << notice;
   EXPECT_EQ(notice.find('\n'), std::string::npos);
   EXPECT_EQ(out->TakeNotice(), "");  // once
   Play(*out);
-}
-
-TEST(AudioDevice, MuteOpensNothing) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  auto out = MakeSpeakerOutput(true);
-  Play(*out);
-  EXPECT_EQ(NoticeWithin(*out, 100), "");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "platform/sound/speaker_outputs.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +31,21 @@ struct SpeakerFiles : ::testing::Test {
     m->clock.AdvanceTo(1'000'000);
   }
 };
+
+// A muted run (or a headless one) opens no device: a sound system that
+// cannot play says nothing.
+TEST_F(SpeakerFiles, MuteOpensNothing) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SpeakerOutputs out;
+  std::string error;
+  SpeakerOutputOptions muted;
+  muted.device = false;
+  ASSERT_TRUE(out.Open(*m, muted, error)) << error;
+  Play();
+  ASSERT_TRUE(out.Close(*m, error)) << error;
+  EXPECT_EQ(out.TakeNotice(), "");
+  unsetenv("SDL_AUDIODRIVER");
+}
 
 TEST_F(SpeakerFiles, TheCutAtTheLimitIsSaidOnce) {
   SpeakerOutputs out;
