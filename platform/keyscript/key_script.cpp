@@ -7,6 +7,7 @@
 
 #include "platform/charset/cp437.h"
 #include "platform/charset/quote.h"
+#include "platform/keyscript/numbers.h"
 #include "platform/machine/keymap.h"
 #include "platform/spelling/suggest.h"
 
@@ -40,39 +41,8 @@ bool ValidSnapName(std::string_view n) {
   return true;
 }
 
-// A whole number of at most `limit`.
-bool ParseWhole(std::string_view s, uint64_t limit, uint64_t& out) {
-  if (s.empty() || s.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > limit) return false;
-  out = v;
-  return true;
-}
-
-// Seconds as digits with an optional fraction, to the nearest microsecond,
-// at most 10^9: exact, so that a recorded timeline adds up.
-bool ParseSeconds(std::string_view s, int64_t& us) {
-  const size_t dot = s.find('.');
-  const std::string_view whole = s.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
-  if ((whole.empty() && fraction.empty()) || whole.size() > 10) return false;
-  uint64_t seconds = 0;
-  if (!whole.empty() && !ParseWhole(whole, 1'000'000'000, seconds)) return false;
-  int64_t micros = 0;
-  for (size_t i = 0; i < fraction.size(); ++i) {
-    const char c = fraction[i];
-    if (c < '0' || c > '9') return false;
-    if (i < 6) micros = micros * 10 + (c - '0');
-    if (i == 6 && c >= '5') ++micros;  // rounded at the seventh digit
-  }
-  for (size_t i = fraction.size(); i < 6; ++i) micros *= 10;
-  us = static_cast<int64_t>(seconds) * 1'000'000 + micros;
-  return us <= 1'000'000'000'000'000;
-}
+// The longest wait, in microseconds: 10^9 s (about 31 years).
+constexpr int64_t kMaxWaitUs = 1'000'000'000'000'000;
 
 // The argument of a tag "NAME ARG" (lower-case `lower`), or nullopt when
 // the tag is not NAME.
@@ -88,8 +58,8 @@ bool ParseTimeOfDay(std::string_view s, int64_t& us) {
   if (s.size() < 8 || s[2] != ':' || s[5] != ':') return false;
   uint64_t h = 0, m = 0;
   int64_t secs = 0;
-  if (!ParseWhole(s.substr(0, 2), 23, h) || !ParseWhole(s.substr(3, 2), 59, m) || s[6] == '.' ||
-      !ParseSeconds(s.substr(6), secs) || secs >= 60'000'000)
+  if (!ParseWholeNumber(s.substr(0, 2), 23, h) || !ParseWholeNumber(s.substr(3, 2), 59, m) ||
+      (s.size() > 8 && s[8] != '.') || !ParseMillionths(s.substr(6), 59'999'999, secs))
     return false;
   us = static_cast<int64_t>(h * 3600 + m * 60) * 1'000'000 + secs;
   return true;
@@ -138,7 +108,7 @@ bool ParseEnd(std::string_view s, ScriptEnd& end) {
     if (!e.takes_number) return rest.empty();
     uint64_t n = 0;
     const uint64_t most = e.how == ScriptEnd::kExit ? 255 : 64;
-    if (rest.size() < 2 || rest[0] != ' ' || !ParseWhole(rest.substr(1), most, n)) return false;
+    if (rest.size() < 2 || rest[0] != ' ' || !ParseWholeNumber(rest.substr(1), most, n)) return false;
     if (e.how == ScriptEnd::kSignal && n == 0) return false;
     end.value = static_cast<int>(n);
     return true;
@@ -219,8 +189,10 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
   item = ScriptItem{};
   if (auto arg = Argument(lower, inside, "wait")) {
     item.kind = ScriptItem::kWait;
-    if (!ParseSeconds(*arg, item.wait_us))
-      return error = "key script: " + quoted + " needs a number of seconds, as in <wait 2.5>", false;
+    if (!ParseMillionths(*arg, kMaxWaitUs, item.wait_us))
+      return error = "key script: " + quoted +
+                     " needs a number of seconds from 0 to 1000000000, at most 6 decimals, as in <wait 2.5>",
+             false;
   } else if (auto arg = Argument(lower, inside, "snap")) {
     item.kind = ScriptItem::kSnap;
     item.name = std::string(*arg);
@@ -230,8 +202,8 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
   } else if (auto arg = Argument(lower, inside, "key")) {
     const size_t space = arg->find(' ');
     uint64_t ch = 0, scan = 0;
-    if (space == std::string_view::npos || !ParseWhole(arg->substr(0, space), 255, ch) ||
-        !ParseWhole(arg->substr(space + 1), 255, scan))
+    if (space == std::string_view::npos || !ParseWholeNumber(arg->substr(0, space), 255, ch) ||
+        !ParseWholeNumber(arg->substr(space + 1), 255, scan))
       return error = "key script: " + quoted + " needs a character code and a scan code from 0 to 255, as in <key 0 3>",
              false;
     item.key = Key{static_cast<uint8_t>(ch), static_cast<uint8_t>(scan)};
@@ -297,7 +269,7 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
         if (const size_t bad = InvalidUtf8(inside)) return error = InvalidUtf8At(pos_ + 1 + bad), false;
         if (seed) {
           uint64_t n = 0;
-          if (!ParseWhole(*seed, 0xFFFFFFFFull, n))
+          if (!ParseWholeNumber(*seed, 0xFFFFFFFFull, n))
             return error = "key script: <seed " + QuoteForMessage(*seed) + "> needs a whole number from 0 to 4294967295", false;
           header_.seed = static_cast<uint32_t>(n);
         } else if (day) {

@@ -1,4 +1,3 @@
-#include "platform/charset/quote.h"
 #include "platform/launch/options.h"
 
 #include <cerrno>
@@ -7,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/charset/quote.h"
+#include "platform/keyscript/numbers.h"
 #include "platform/launch/frontend_choice.h"
 #include "platform/spelling/suggest.h"
 
@@ -14,27 +15,23 @@ namespace pc89 {
 
 namespace {
 
-constexpr double kMinSpeed = 1e-6, kMaxSpeed = 1e6;
+// Bounded so that scaled time always fits the clock's 64-bit microseconds.
+constexpr int64_t kMaxSpeedMillionths = 1'000'000'000'000;  // 10^6
+constexpr int64_t kMaxTimeMillionths = 1'000'000'000'000'000;  // 10^9 s
 
-bool ParseDouble(const std::string& s, double& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-  out = v;
+bool ParseSeed(const std::string& s, uint32_t& out) {
+  uint64_t v = 0;
+  if (!ParseWholeNumber(s, 0xFFFFFFFFull, v)) return false;
+  out = static_cast<uint32_t>(v);
   return true;
 }
 
-bool ParseSeed(const std::string& s, uint32_t& out) {
-  if (s.empty() || s.size() > 10) return false;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > 0xFFFFFFFFull) return false;
-  out = static_cast<uint32_t>(v);
+// A number of the one grammar (platform/keyscript/numbers.h) from 0.000001
+// to `most`.
+bool ParsePositive(const std::string& s, int64_t most_millionths, double& out) {
+  int64_t v = 0;
+  if (!ParseMillionths(s, most_millionths, v) || v == 0) return false;
+  out = static_cast<double>(v) / 1e6;
   return true;
 }
 
@@ -77,7 +74,7 @@ const Option kOptions[] = {
     {"--speed", nullptr, Option::kValue, Option::kAny,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
        // Bounded so that scaled time always fits the clock's 64-bit microseconds.
-       if (!ParseDouble(v, c.options.speed) || c.options.speed < kMinSpeed || c.options.speed > kMaxSpeed)
+       if (!ParsePositive(v, kMaxSpeedMillionths, c.options.speed))
          return e = "--speed takes a number from 0.000001 to 1000000, not '" + QuoteForMessage(v) + "'", false;
        return true;
      },
@@ -135,8 +132,9 @@ const Option kOptions[] = {
      "--play-exit           end a --play as its session ended, with its status"},
     {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
-       if (!ParseDouble(v, c.options.max_time) || c.options.max_time <= 0)
-         return e = "--max-time takes a number of seconds above 0, not '" + QuoteForMessage(v) + "'", false;
+       if (!ParsePositive(v, kMaxTimeMillionths, c.options.max_time))
+         return e = "--max-time takes a number of seconds from 0.000001 to 1000000000, not '" + QuoteForMessage(v) + "'",
+                false;
        return true;
      },
      "--max-time S          headless: stop after S seconds of emulated time (3600)"},

@@ -70,7 +70,7 @@ done
 "$pc89" >"$tmp/out" 2>"$tmp/err"
 [[ $? -eq 2 && ! -s "$tmp/out" ]] && grep -q "^usage: pc89" "$tmp/err" || { echo "FAIL: bare pc89"; fail=1; }
 expect 124 "" -- --frontend headless --max-time 10 marquee
-expect 0 "" -- --frontend headless --max-time 1e13 --keys '<wait 80><Esc>' marquee
+expect 0 "" -- --frontend headless --max-time 1000000000 --keys '<wait 80><Esc>' marquee
 "$pc89" --frontend headless --keys '<wait 80><Esc>' --screen-text "$tmp/s.txt" marquee
 [[ $? -eq 0 ]] || { echo "FAIL: marquee with ESC did not end with 0"; fail=1; }
 grep -q "NO ES UN VIRUS" <(cut -c75 "$tmp/s.txt" | tr -d '\n') || { echo "FAIL: right strip"; fail=1; }

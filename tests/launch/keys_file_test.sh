@@ -24,7 +24,7 @@ cmp -s "$tmp/a.txt" "$tmp/b.txt" || failed "--keys-file - and --keys typed diffe
 
 # A long script, longer than a command line may be, from a file.
 yes '9' | head -c 4000000 > "$tmp/long.keys"
-"$pc89" --keys-file "$tmp/long.keys" --max-time 1e9 --screen-text "$tmp/long.txt" turtle_demos
+"$pc89" --keys-file "$tmp/long.keys" --max-time 1000000000 --screen-text "$tmp/long.txt" turtle_demos
 [[ $? == 124 ]] || failed "a 4 MB script did not run to its end"
 
 printf '\xc0\xaf<Enter>' > "$tmp/overlong.keys"

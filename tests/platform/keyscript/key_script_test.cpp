@@ -28,6 +28,10 @@ TEST(KeyScript, PlainAndNamedKeys) {
 TEST(KeyScript, WaitsAndSnapshots) {
   std::vector<ScriptItem> items;
   std::string error;
+  // The bounds of the grammar for numbers, taken.
+  for (const char* ok : {"<wait 0>", "<wait 0.000001>", "<wait 1000000000>", "<wait 007.5>",
+                         "<time-of-day 23:59:59.999999><wait 1>", "<seed 4294967295>"})
+    EXPECT_TRUE(ParseKeyScript(ok, items, error)) << ok << ": " << error;
   ASSERT_TRUE(ParseKeyScript("<wait 2.5><snap menu-1>", items, error)) << error;
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].kind, ScriptItem::kWait);
@@ -51,6 +55,12 @@ TEST(KeyScript, MalformedScriptsAreRefusedWithTheFault) {
       {"a<seed 1>", "belongs at the start"}, {"<timed><timed>", "given twice"},
       {"<time-of-day 24:00:00>", "a time from"}, {"<time-of-day 12:60:00>", "a time from"},
       {"<time-of-day 12:00:60>", "a time from"}, {"<time-of-day noon>", "a time from"},
+      // One grammar for numbers: digits, then a point and one to six digits.
+      {"<time-of-day 23:59:59.9999999>", "a time from"}, {"<time-of-day 12:00:00.>", "a time from"},
+      {"<time-of-day 12:00:00.1234567890123>", "a time from"}, {"<time-of-day 12:00:5.5>", "a time from"},
+      {"<wait 1e-7>", "from 0 to 1000000000, at most 6 decimals"}, {"<wait 0.0000001>", "at most 6 decimals"},
+      {"<wait .5>", "seconds"}, {"<wait 2.>", "seconds"}, {"<wait 1000000000.000001>", "seconds"},
+      {"<wait +1>", "seconds"}, {"<seed 1.0>", "whole number"}, {"<seed 00000000000000000000001>", "whole number"},
       {"x<time-of-day 12:00:00>", "belongs at the start"},
       {"<key 1>", "character code and a scan code"}, {"<key 256 1>", "character code"},
       // The end line: a recording's, its last.
@@ -91,7 +101,7 @@ TEST(KeyScript, ARefusalQuotesLittleOfWhatItRefuses) {
 }
 
 TEST(KeyScript, ATimedScriptHasItsSeedFirstAndItsLinesAreLayout) {
-  KeyScriptReader reader("<seed 42><time-of-day 13:23:27.120431><timed>\na\n<wait 0.000731>b<wait 0.0000015><Enter>\r\n");
+  KeyScriptReader reader("<seed 42><time-of-day 13:23:27.120431><timed>\na\n<wait 0.000731>b<wait 0.000002><Enter>\r\n");
   ScriptItem item;
   std::string error;
   std::vector<ScriptItem> items;

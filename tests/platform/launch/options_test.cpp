@@ -57,6 +57,24 @@ TEST(CommandLine, OnlyScriptingOptionsChooseTheFrontEnd) {
   }
 }
 
+// The bounds of the one grammar for numbers, taken.
+TEST(CommandLine, TakesNumbersToTheirBounds) {
+  const struct {
+    const char* option;
+    const char* value;
+    double want;
+  } cases[] = {
+      {"--speed", "0.000001", 1e-6}, {"--speed", "1000000", 1e6}, {"--speed", "2.5", 2.5},
+      {"--max-time", "0.000001", 1e-6}, {"--max-time", "1000000000", 1e9}, {"--max-time", "007", 7},
+  };
+  for (const auto& c : cases) {
+    ParsedCommand p;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({c.option, c.value, "fly"}, p, error)) << c.option << " " << c.value << ": " << error;
+    EXPECT_DOUBLE_EQ(std::string(c.option) == "--speed" ? p.options.speed : p.options.max_time, c.want) << c.value;
+  }
+}
+
 TEST(CommandLine, RefusesWhatItCannotRun) {
   const struct {
     std::vector<std::string> args;
@@ -71,6 +89,16 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
       {{"--seed", "-3", "fly"}, "--seed"},
       {{"--seed", "99999999999", "fly"}, "--seed"},
       {{"--max-time", "x", "fly"}, "--max-time"},
+      // The key script's grammar for numbers: no exponent, sign, bare point, or more than 6 decimals.
+      {{"--max-time", "1e300", "fly"}, "--max-time takes a number of seconds from 0.000001 to 1000000000"},
+      {{"--max-time", "1000000000.000001", "fly"}, "--max-time"},
+      {{"--max-time", "0", "fly"}, "--max-time"},
+      {{"--max-time", "+5", "fly"}, "--max-time"},
+      {{"--speed", "0.0000001", "fly"}, "--speed"},
+      {{"--speed", ".5", "fly"}, "--speed"},
+      {{"--speed", "2.", "fly"}, "--speed"},
+      {{"--speed", "1000000.1", "fly"}, "--speed"},
+      {{"--seed", "1.0", "fly"}, "--seed"},
       {{"--wav"}, "needs a value"},
       {{"--wav", "", "fly"}, "needs a file name"},
       {{"--mute=yes", "fly"}, "takes no value"},
