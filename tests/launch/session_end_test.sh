@@ -96,6 +96,24 @@ lost|window|marquee|kill_client|1|<end display-lost>
 wterm|window|marquee|signal TERM|143|<end signal 15>
 TABLE
 
+# Killed outright (kill -9): no end line; the replay says once that the
+# recording was cut, types the keys it holds, and runs out.
+T new-session -d -s killed -x 80 -y 25 -c "$tmp" sh "$tmp/run.sh" "$tmp/killed" \
+  "$pc89" --frontend terminal --mute --record-keys "$tmp/killed.keys" marquee
+for _ in $(seq 200); do T capture-pane -p -t killed | grep -qF "     N" && break; sleep 0.05; done
+T send-keys -t killed a b
+for _ in $(seq 100); do grep -q b "$tmp/killed.keys" 2>/dev/null && break; sleep 0.05; done
+kill -KILL "$(cat "$tmp/killed.pid")"
+[[ $(ended killed) == 137 ]] || failed "kill -9: the session ended with '$(cat "$tmp/killed.exit")'"
+"$pc89" --keys-file "$tmp/killed.keys" --max-time 5 --record-keys "$tmp/killed.replay.keys" marquee 2>"$tmp/killed.err"
+got=$?
+[[ $got == 124 && $(wc -l <"$tmp/killed.err") == 1 ]] && grep -qF "cut short" "$tmp/killed.err" ||
+  failed "kill -9: the replay ended with $got, saying '$(cat "$tmp/killed.err")'"
+# The replay's own recording: the session's keys at their times, then its end.
+[[ $(head -n "$(grep -c '' "$tmp/killed.keys")" "$tmp/killed.replay.keys") == "$(cat "$tmp/killed.keys")" ]] ||
+  failed "kill -9: the replay did not type the keys recorded: $(cat "$tmp/killed.replay.keys")"
+T kill-session -t killed 2>/dev/null
+
 # A recording is never replaced unasked: refused before anything runs, and kept.
 cp "$tmp/exit.keys" "$tmp/kept.keys"
 "$pc89" --frontend headless --keys 'x' --record-keys "$tmp/exit.keys" marquee 2>"$tmp/refused.err"
