@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/charset/quote.h"
-#include "platform/frontends/headless/headless_frontend.h"
+#if !defined(__EMSCRIPTEN__)
+#include "platform/frontends/headless/headless_frontend.h"  // ReadScriptFile, for --play
+#endif
 #include "platform/launch/frontend_choice.h"
 #include "platform/launch/play_recording.h"
 #include "platform/launch/run_outputs.h"
@@ -71,7 +73,12 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
 std::unique_ptr<Player> LoadPlayer(const RunOptions& o, ScriptHeader& header, std::string& error) {
   std::string text;
   PlayRecording recording;
+#if defined(__EMSCRIPTEN__)
+  // The page reads its recordings itself and drives the player (docs/recordings.md).
+  return error = "--play: the page plays recordings with its own Play", nullptr;
+#else
   if (!ReadScriptFile(o.play, text, error)) return nullptr;
+#endif
   if (!ReadRecording(text, recording, header, error)) {
     error = "--play " + o.play + ": " + error;
     return nullptr;
