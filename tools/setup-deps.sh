@@ -20,9 +20,9 @@ web=(emscripten nodejs npm chromium firefox-esr)
 package=(dpkg-dev file rpm)
 lint=(lintian rpmlint appstream desktop-file-utils)
 # make check-terminals: the real terminals, X under Xvfb, foot under cage
-# (wlroots, headless), screenshots by import and grim, keys by xdotool and wtype.
+# (wlroots, headless; it needs Xwayland), screenshots by import and grim, keys by xdotool.
 terminals=(xvfb xauth xdotool x11-xkb-utils imagemagick python3 xterm mlterm kitty alacritty stterm rxvt-unicode
-  xfce4-terminal konsole tmux screen foot cage grim wtype)
+  xfce4-terminal konsole tmux screen foot cage xwayland grim)
 
 want=("${build[@]}")
 for set in "$@"; do

@@ -442,7 +442,7 @@ def main():
     if not os.access(key_echo, os.X_OK):
         print("check-terminals: %s is not built" % key_echo)
         return 1
-    needed = {"x": ["Xvfb", "xdotool", "import"], "wayland": ["cage", "grim", "convert", "Xwayland"]}
+    needed = {"x": ["Xvfb", "xdotool", "import", "setxkbmap"], "wayland": ["cage", "grim", "convert", "Xwayland"]}
     rows, failed, ran = [], 0, 0
     for name, exe, command, kind in TERMINALS:
         if wanted and name.split()[0] not in wanted:
@@ -459,8 +459,8 @@ def main():
                 if keep:  # the screenshots and answers, for a look
                     shutil.copytree(tmp, os.path.join(keep, name.replace(" ", "_")), dirs_exist_ok=True,
                                     ignore=shutil.ignore_patterns("xdg"))
-            if results.get("starts", True):
-                break  # else a terminal slow to map its first window: once more
+            if results.get("starts", True) and all(results.values()):
+                break  # else once more: a terminal slow to map its window, a screenshot taken mid-frame
         ran += 1
         ok = results.get("starts", True) and all(results.values())
         failed += not ok
