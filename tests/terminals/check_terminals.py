@@ -312,7 +312,9 @@ def run_one(name, command, kind, key_echo, tmp):
     typed = shots = kind == "x"
     out = os.path.join(tmp, "s")
     run = os.path.join(tmp, "run.sh")
-    asker = os.path.join(HERE, "ask_terminal.py")
+    # Copies where any user reads them: foot's session runs as nobody.
+    asker = shutil.copy(os.path.join(HERE, "ask_terminal.py"), tmp)
+    key_echo = shutil.copy(key_echo, tmp)
     with open(run + ".tmux.conf", "w") as f:
         # Its status line is coloured: not part of the picture. With RGB, tmux
         # shows a pane's palette in the outer xterm; without it, the xterm's own.
