@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace pc89 {
 
@@ -42,7 +44,29 @@ void* OpenModule(const char* file, std::string& error) {
 }  // namespace
 
 void* ModuleSymbol(const char* file, const char* what, const char* name, std::string& error) {
-  void* module = OpenModule(file, error);  // a second dlopen only counts up
+  // A module is looked for once: loaded, it stays (nothing here unloads
+  // one), and one that cannot be had will not appear during the run. Kept
+  // for the process, as the loader keeps the module itself.
+  struct Looked {
+    std::string file;
+    void* handle;
+    std::string error;
+  };
+  static std::mutex mutex;
+  static std::vector<Looked> looked;
+  void* module = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = looked.begin();
+    while (it != looked.end() && it->file != file) ++it;
+    if (it == looked.end()) {
+      std::string why;
+      void* handle = OpenModule(file, why);
+      it = looked.insert(looked.end(), {file, handle, why});
+    }
+    module = it->handle;
+    if (!module) error = it->error;
+  }
   if (!module) return nullptr;
   void* sym = dlsym(module, name);
   if (!sym) error = std::string(what) + " lacks " + name + "; rebuild with 'make build'";
