@@ -117,7 +117,7 @@ inEachBrowser((engine, open) => {
     await tab.press('Control+c');
     await tab.waitFor(() => window.pc89.exitCode !== null);
     const keys = (await tab.evaluate(() => window.pc89.recording)).replace(/^<seed \d+><time-of-day [\d:.]+><timed>/, '').replace(/\n(<wait [\d.]+>)?/g, '');
-    assert.equal(keys, '<Tab>79<Ctrl-Break>');
+    assert.equal(keys, '<Tab>79<Ctrl-Break><end ctrl-break>');
     await tab.close();
   });
 

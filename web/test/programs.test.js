@@ -57,9 +57,9 @@ inEachBrowser((engine, open) => {
     const saved = await tab.evaluate(async () => ({ ...window.saved, text: await (await fetch(window.saved.href)).text() }));
     assert.equal(saved.name, 'turtle_demos.keys');
     assert.match(saved.text, /^<seed \d+><time-of-day \d\d:\d\d:\d\d\.\d{6}><timed>\n/);
-    // Each key at its emulated time: the waits apart, just the keys typed.
+    // Each key at its emulated time: the waits apart, just the keys typed, and how the session ended.
     assert.equal(saved.text.replace(/^<seed \d+><time-of-day [\d:.]+><timed>/, '').replace(/\n(<wait [\d.]+>)?/g, ''),
-      '1<Enter>100<Enter>90<Enter>4<Enter>n<Ctrl-Break>');
+      '1<Enter>100<Enter>90<Enter>4<Enter>n<Ctrl-Break><end ctrl-break>');
     assert.deepEqual(tab.errors, []);
     await tab.close();
   });
