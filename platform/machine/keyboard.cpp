@@ -45,12 +45,14 @@ bool Keyboard::Admit(bool keys) {
     if (break_due_ >= 0 && break_due_ <= now) {
       // The program ends at a Ctrl-Break: what is still on its way never reaches it.
       break_due_ = -1;
+      if (from_source_ == FromSource::kBreak) from_source_ = FromSource::kNone;
       Tell(KeyEvent::kBreak, {}, now);
       return true;
     }
     if (!keys || arriving_.empty() || arriving_.front().time > now) return false;
     const Key k = arriving_.front().key;
     arriving_.pop_front();
+    if (from_source_ == FromSource::kKey) from_source_ = FromSource::kNone;
     Enter(k);
     Tell(KeyEvent::kKey, k, now);
   }
@@ -75,10 +77,23 @@ void Keyboard::Refill() {
     source_done_ = true;
     return;
   }
-  if (e.kind == KeyEvent::kBreak)
+  if (e.kind == KeyEvent::kBreak) {
     break_due_ = std::max<int64_t>(e.time, 0);
-  else
+    from_source_ = FromSource::kBreak;
+  } else {
     arriving_.push_back(e);
+    from_source_ = FromSource::kKey;
+  }
+}
+
+void Keyboard::StopSource() {
+  // A source's event is only ever taken with nothing else on its way, so it
+  // is the first of them.
+  if (from_source_ == FromSource::kKey) arriving_.pop_front();
+  if (from_source_ == FromSource::kBreak) break_due_ = -1;
+  from_source_ = FromSource::kNone;
+  source_ = nullptr;
+  source_done_ = true;
 }
 
 void Keyboard::Tell(KeyEvent::Kind kind, Key k, int64_t time) const {

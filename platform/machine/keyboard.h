@@ -51,6 +51,9 @@ class Keyboard {
   // Where a timed script's keys come from: asked for the next one whenever
   // none is on its way. Each event's time is when it is due.
   void SetSource(std::function<bool(KeyEvent&)> next) { source_ = std::move(next); }
+  // The source gives no more, and what it gave that is still on its way is
+  // dropped (a recording being played, taken over by the user).
+  void StopSource();
   // Told of every key and Ctrl-Break as it goes in, at the time it does.
   void SetListener(std::function<void(const KeyEvent&)> listener) { listener_ = std::move(listener); }
 
@@ -91,6 +94,9 @@ class Keyboard {
   // The last places that have passed: host keys are due after them.
   int64_t last_key_place_ = -1, last_break_place_ = -1;
   bool source_done_ = false;
+  // The source's last event is still on its way: the first of arriving_,
+  // or the Ctrl-Break due.
+  enum class FromSource { kNone, kKey, kBreak } from_source_ = FromSource::kNone;
   std::function<bool(KeyEvent&)> source_;
   std::function<void(const KeyEvent&)> listener_;
 };

@@ -7,7 +7,8 @@
   // A script before this one was refused: index.html says which.
   if (window.pc89Refused && window.pc89Refused.length) return;
   const params = new URLSearchParams(location.search);
-  const programName = params.get('program') || null;
+  // A shared run's link names its own program (PcPlay.readLink).
+  let programName = params.get('program') || null;
   // Only for the waits the help tells of: the module itself checks the option.
   const speed = Number(params.get('speed')) > 0 ? Number(params.get('speed')) : 1;
 
@@ -83,6 +84,11 @@
   let recording = '';
   Object.defineProperty(pc89, 'recording', { get: () => recording });
   let sleeper = null;
+  // The recording being played (PcPlay.player), or null.
+  let play = null;
+  Object.defineProperty(pc89, 'play', {
+    get: () => play && (({ lengthMs, atMs, speed, paused, taken, ended }) => ({ lengthMs, atMs, speed, paused, taken, ended }))(play),
+  });
   let keyShownFrom = null;  // the time of the oldest key not yet on a frame
 
   function wake(isKey) {
@@ -117,6 +123,7 @@
 
   function typeKey(named, at) {
     if (!running) return;
+    if (play && !play.taken && !play.ended) return showNote('a recording is playing: Take over to type');
     keys.push({ named, at: at === undefined ? performance.now() : at });
     textView.typedKey(named.name);
     wake(true);
@@ -231,7 +238,7 @@
     const vh = full ? stage.clientHeight : window.innerHeight;
     const top = full ? 0 : document.querySelector('header').offsetHeight;
     const side = $('side');
-    side.hidden = $('pad-box').hidden && $('help').hidden;
+    side.hidden = $('pad-box').hidden && $('help').hidden && $('player').hidden;
     const landscape = vw > vh;
     stage.classList.toggle('landscape', landscape);
     stage.classList.toggle('portrait', !landscape);
@@ -432,12 +439,18 @@
       },
       pc89Sleep(ms, onKey, wakeUp) {
         let done = false;
-        const finish = () => {
+        const release = () => {
           if (done) return;
           done = true;
           clearTimeout(timer);
           sleeper = null;
           wakeUp();
+        };
+        // A paused recording holds the module here until it plays on (the
+        // pause button releases it); only Ctrl-Break goes through.
+        const finish = () => {
+          if (play && play.paused && !breakPending) play.held = release;
+          else release();
         };
         // A turn of the page with no delay: timers are clamped to 4 ms.
         let timer = 0;
@@ -454,11 +467,18 @@
       pc89Steady: () => !pc89.blink,
       pc89Program: addProgram,
       pc89Ended: ended,
+      ...(play ? play.hooks : PcPlay.NONE),
     };
   }
 
   function ended(code) {
     running = false;
+    if (restart) {
+      // Ended to make way for a recording: it plays from the start.
+      restart = false;
+      setTimeout(run, 0);
+      return;
+    }
     $('break').disabled = true;
     $('type').blur();
     pc89.exitCode = code;
@@ -488,11 +508,67 @@
     args.push(programName);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
+    if (play) play.module = instance;
+    $('player').hidden = !play;
+    layout();
     running = true;
     $('break').disabled = false;
     canvas.focus({ preventScroll: true });
     textView.reset();
     Pc89Module(instance).catch(fail);
+  }
+
+  // ---- playing a recording, and sharing a run by link.
+  let restart = false;
+
+  const newPlayer = (script) => PcPlay.player(script, {
+    time: $('play-time'), pause: $('play-pause'), slower: $('slower'), faster: $('faster'), take: $('take-over'),
+  }, () => wake(false));
+
+  // A new run plays `script`; the program running ends first.
+  function startPlay(script) {
+    play = newPlayer(script);
+    if (running) {
+      restart = true;
+      ctrlBreak();
+    } else {
+      run();
+    }
+  }
+
+  function playPad() {
+    noFocus($('play-open'), () => $('play-file').click());
+    $('play-file').addEventListener('change', async () => {
+      const file = $('play-file').files[0];
+      $('play-file').value = '';
+      if (file) startPlay(await file.text());
+    });
+    noFocus($('play-pause'), () => {
+      if (!play) return;
+      play.setPaused(!play.paused);
+      // A sleep under way ends now, to be held.
+      if (play.paused) wake(false);
+    });
+    noFocus($('slower'), () => play && play.step(-1));
+    noFocus($('faster'), () => play && play.step(1));
+    noFocus($('take-over'), () => {
+      if (!play) return;
+      play.takeOver();
+      canvas.focus();
+    });
+    noFocus($('share'), async () => {
+      const text = recording.endsWith('\n') ? recording : recording + '\n';
+      const made = await PcPlay.makeLink(programName, text, location.href.replace(/[?#].*$/, ''));
+      if (made.error) return showNote(made.error);
+      pc89.shared = made.link;
+      try {
+        await navigator.clipboard.writeText(made.link);
+        showNote('the link to this run is copied: it plays the run in the page, and what it holds is never sent to a server');
+      } catch {
+        showNote('the browser would not copy the link: it is in the address bar now, copy it from there');
+        history.replaceState(null, '', made.link);
+      }
+    });
   }
 
   // The Record button: the session so far as a key script, downloaded.
@@ -652,6 +728,7 @@
     PcKeys.softKeyboard($('soft'), $('type'), typeKey);
     noFocus($('break'), ctrlBreak);
     accessibility();
+    playPad();
     noFocus($('record'), saveRecording);
     noFocus($('full'), () => {
       if (document.fullscreenElement) document.exitFullscreen();
@@ -692,7 +769,7 @@
     $('install').hidden = false;
   });
 
-  function start() {
+  async function start() {
     keepOffline();
     // Opened from the home screen already: no need to say how to put it there.
     if (window.matchMedia && matchMedia('(display-mode: standalone)').matches) $('install-note').hidden = true;
@@ -704,6 +781,17 @@
     if (typeof Pc89Module !== 'function') return fail('cannot load pc89.js');
     noFocus($('sound'), () => { askAudio(); setSound(!soundOn); });
     setSound(soundOn);
+    // A shared run: the link names the program and holds the recording.
+    const shared = await PcPlay.readLink(location.href);
+    if (shared && shared.error) {
+      showMenu();
+      Pc89Module(hooks([])).catch(fail);
+      return showError(shared.error);
+    }
+    if (shared) {
+      programName = pc89.program = shared.program;
+      play = newPlayer(shared.script);
+    }
     if (!programName) {
       showMenu();
       Pc89Module(hooks([])).catch(fail);
@@ -716,10 +804,6 @@
   window.addEventListener('DOMContentLoaded', () => {
     // pc89.js is a deferred script: it has run by now, or was refused.
     if (window.pc89Refused.length) return;
-    try {
-      start();
-    } catch (e) {
-      fail(e);
-    }
+    start().catch(fail);
   });
 })();

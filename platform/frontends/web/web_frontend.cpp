@@ -7,6 +7,7 @@
 
 #include "platform/frontends/live/live_run.h"
 #include "platform/frontends/web/web_keys.h"
+#include "platform/frontends/web/web_player.h"
 #include "platform/frontends/web/web_text_view.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
@@ -54,10 +55,12 @@ class WebFrontend final : public Frontend {
  public:
   explicit WebFrontend(const LiveOptions& options) : options_(options) {}
 
-  bool Start(Machine& m, std::string&) override {
+  bool Start(Machine& m, std::string& error) override {
+    if (!player_.Load(error)) return false;
     LiveRunOptions live;
     live.speed = options_.speed;
     live_.Start(m, live);
+    player_.Start(m);
     m.speaker.SetListener([&m](const ToneChange& c) {
       const double due_in_ms = static_cast<double>(m.clock.HostTimeAt(c.time_us) - HostMonotonicUs()) / 1000.0;
       pc89_js_tone(static_cast<double>(c.time_us / 1000), static_cast<int>(c.hz), c.ActualHz(), due_in_ms);
@@ -75,11 +78,13 @@ class WebFrontend final : public Frontend {
 
   void Abort(Machine& m) override { Finish(m, 1); }
 
+  std::optional<uint32_t> ScriptSeed() const override { return player_.seed(); }
+
   void Poll(Machine& m, PollKind) override {
     TakeKeys(m);
     const int64_t now = HostMonotonicUs();
     if (live_.FrameDue(now)) Present(false);
-    if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(0, true);
+    if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(m, 0, true);
   }
 
  protected:
@@ -98,7 +103,7 @@ class WebFrontend final : public Frontend {
     Present(false);
     // A new frame at each picture due, and at each change of a blink that shows.
     wake = std::min(wake, pc89_js_steady() ? live_.presenter().NextDue() : live_.NextFrame(now));
-    SleepOnPage(static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
+    SleepOnPage(m, static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
     return true;
   }
 
@@ -112,8 +117,9 @@ class WebFrontend final : public Frontend {
     }
   }
 
-  void SleepOnPage(double ms, bool wake_on_key) {
+  void SleepOnPage(Machine& m, double ms, bool wake_on_key) {
     pc89_js_sleep(ms, wake_on_key ? 1 : 0);
+    player_.AfterSleep(m, options_.speed);
     last_yield_us_ = HostMonotonicUs();
   }
 
@@ -141,6 +147,7 @@ class WebFrontend final : public Frontend {
 
   LiveOptions options_;
   LiveRun live_;
+  WebPlayer player_;
   Frame frame_;
   std::vector<uint8_t> rgba_;
   std::string text_;  // the screen's text as the page last had it

@@ -93,6 +93,32 @@ TEST(Keyboard, TimedKeysGoInAtTheirTimeWhateverTheBufferHolds) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(m.keyboard.Take().ch, 'a' + i);
 }
 
+// A recording taken over: its next key, already on its way, never goes in;
+// the host's keys after it do.
+TEST(Keyboard, AStoppedSourceDropsWhatItGaveAndGivesNoMore) {
+  for (const auto kind : {KeyEvent::kKey, KeyEvent::kBreak}) {
+    Machine m;
+    int asked = 0;
+    m.keyboard.SetSource([&](KeyEvent& e) {
+      ++asked;
+      e = {kind, KeyForChar('e'), 4000};
+      return true;
+    });
+    m.clock.AdvanceTo(100);
+    m.AdmitInput(true);
+    EXPECT_EQ(m.keyboard.NextDue(true), 4000);
+    m.keyboard.Press(KeyForChar('0'));
+    m.keyboard.StopSource();
+    m.clock.AdvanceTo(4000);
+    m.AdmitInput(true);
+    EXPECT_FALSE(m.break_pending);
+    ASSERT_TRUE(m.keyboard.HasKey());
+    EXPECT_EQ(m.keyboard.Take().ch, '0');
+    EXPECT_FALSE(m.keyboard.Arriving());
+    EXPECT_EQ(asked, 1);
+  }
+}
+
 TEST(Keymap, CharactersAndNamedKeysGiveTheirScanCodes) {
   EXPECT_EQ(KeyForChar('a'), (Key{'a', 0x1E}));
   EXPECT_EQ(KeyForChar('S'), (Key{'S', 0x1F}));
