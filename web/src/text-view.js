@@ -27,6 +27,7 @@ const PcTextView = (() => {
     const own = [...Array(kRows)].map(() => []);   // times of changes of its own
     const said = [...Array(kRows)].map(() => []);  // times it was said
     const busy = Array(kRows).fill(false);
+    const answer = Array(kRows).fill(false);  // its last change answered a key
     // The columns of each row that echo typed characters not yet said as
     // part of it.
     const echoed = [...Array(kRows)].map(() => new Set());
@@ -88,21 +89,23 @@ const PcTextView = (() => {
       let s = 0;
       while (s < now.length - p && s < before.length - p && now[now.length - 1 - s] === before[before.length - 1 - s]) s++;
       const added = now.slice(p, now.length - s), gone = before.slice(p, before.length - s);
-      const saved = typed.slice();
-      let ok;
+      for (let c = p; c < now.length - s; c++) echoed[r].delete(c);
       if (gone.trim() === '' && added.trim() !== '') {
-        ok = [...added].every((ch) => takeTyped((t) => t.ch !== undefined && t.ch.toLowerCase() === ch.toLowerCase()));
+        // The typed characters it begins with are their echo; what follows
+        // them (the program's answer, written at once) is not.
+        let k = 0;
+        while (k < added.length && takeTyped((t) => t.ch !== undefined && t.ch.toLowerCase() === added[k].toLowerCase())) k++;
+        for (let c = p; c < p + k; c++) echoed[r].add(c);
+        if (k < added.trimEnd().length) return false;
       } else if (added.trim() === '' && gone.trim() !== '') {
-        ok = [...gone.trim()].every(() => takeTyped((t) => t.bs));
+        const saved = typed.slice();
+        if (![...gone.trim()].every(() => takeTyped((t) => t.bs))) {
+          typed = saved;
+          return false;
+        }
       } else {
-        ok = false;
-      }
-      if (!ok) {
-        typed = saved;
-        for (let c = p; c < now.length - s; c++) echoed[r].delete(c);
         return false;
       }
-      for (let c = p; c < now.length - s; c++) echoed[r].add(c);
       if (heard[r].length === before.length) heard[r] = heard[r].slice(0, p) + added + heard[r].slice(before.length - s);
       return true;
     }
@@ -124,7 +127,7 @@ const PcTextView = (() => {
           continue;
         }
         said[r] = said[r].filter((t) => now - t < kRateWindowMs);
-        if (said[r].length >= kRateSaid) {
+        if (!answer[r] && said[r].length >= kRateSaid) {
           busy[r] = true;
           continue;
         }
@@ -155,7 +158,8 @@ const PcTextView = (() => {
         if (after === before) continue;
         items[r].textContent = after;
         if (!speaking || echo(r, before, after)) continue;
-        if (now - lastKeyAt < kAnswerMs) {
+        answer[r] = now - lastKeyAt < kAnswerMs;
+        if (answer[r]) {
           busy[r] = false;
         } else if (now - changedAt[r] >= kSettleMs) {
           // A change of its own to a row that stood still (not one drawn
