@@ -9,7 +9,7 @@
 const PcTextView = (() => {
   const kRows = 25;
   const kGapMs = 300;        // the live region speaks at most this often
-  const kSettleMs = 120;     // a row is said once it has stood this long
+  const kSettleMs = 200;     // a row is said once it has stood this long
   const kAnswerMs = 1000;    // a change this soon after a key answers it
   const kOwnWindowMs = 10000, kOwnChanges = 2;  // changes of its own that make a row busy
   const kRateWindowMs = 1000, kRateSaid = 2;    // at most this often a row is said

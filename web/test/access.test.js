@@ -37,8 +37,9 @@ inEachBrowser((engine, open) => {
       '* Para terminar--> ESC.  * Ver texto--> T.');
     const said = await spoken(tab);
     const all = said.map((s) => s.text).join('\n');
-    assert.equal(said.filter((s) => s.text.includes('PC89 ROM BIOS 1.')).length, 1, all);
-    assert.ok(said.some((s) => s.text.split('\n').includes(DUMP_ROW.replace(/ {2,}/g, ' '))), all);
+    // The dump row said once, whole (in one piece, or in two as it was drawn).
+    const count = (t) => all.split(t).length - 1;
+    assert.deepEqual([count('50 43 38 39 20 52 4F 4D 20 42 49 4F 53 20 31 2E'), count('│PC89 ROM BIOS 1.│')], [1, 1], all);
     for (const typed of ['F000', 'E000', 'F0', 'E0']) assert.ok(!all.includes(typed), `"${typed}" said again:\n${all}`);
     assert.match(all, /Desplazamiento:/);
     // What the live region holds is what was said last.
