@@ -13,9 +13,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc89::KeyDecoder decoder;
   // A few sequences a terminal description may add, some clashing with the built-in ones.
-  decoder.Define("\x1b[11~", pc89::Key{0, pc89::scan::kF1});
-  decoder.Define("\x1bOw", pc89::Key{0, pc89::scan::kEnd});
-  decoder.Define("\x1b[1;5F", pc89::Key{0, pc89::scan::kCtrlEnd});
+  decoder.Define("\x1b[11~", pc89::pc_key::F(1));
+  decoder.Define("\x1bOw", pc89::scan::kEnd);
+  decoder.Define("\x1b[1;5F", pc89::scan::kEnd, pc89::kCtrl);
   std::vector<pc89::TermInput> out;
   int64_t now = 0;
   size_t bytes = 0;

@@ -27,13 +27,7 @@ std::atomic<void (*)()> hooks[kHooks];
 void ForcedEnd(int sig) {
   for (auto& h : hooks)
     if (void (*fn)() = h.load()) fn();
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
+  StopSignals::DieBy(sig);
 }
 
 void OnSignal(int sig) {
@@ -104,6 +98,16 @@ void StopSignals::Wake() {
     [[maybe_unused]] const ssize_t ignored = write(pipe_w, &c, 1);
   }
   errno = saved;
+}
+
+void StopSignals::DieBy(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 bool StopSignals::AtForcedEnd(void (*hook)()) {

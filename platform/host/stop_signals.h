@@ -39,6 +39,9 @@ class StopSignals {
   // async-signal-safe work only. Kept for the process; a hook added twice
   // runs once. False when there is no room (a few are kept).
   static bool AtForcedEnd(void (*hook)());
+  // Ends the process by `sig` the way it would have ended without us (the
+  // shell sees 128 + sig); async-signal-safe.
+  [[noreturn]] static void DieBy(int sig);
 };
 
 }  // namespace pc89

@@ -106,7 +106,7 @@ class TerminalFrontend final : public Frontend {
   }
 
   void AfterRun() override {
-    if (dying_by_) tty_guard::DieBy(dying_by_);
+    if (dying_by_) StopSignals::DieBy(dying_by_);
   }
 
   void Abort(Machine& m) override {

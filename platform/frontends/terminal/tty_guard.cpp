@@ -180,14 +180,4 @@ void Uninstall() {
   g.active = 0;
 }
 
-void DieBy(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 }  // namespace pc89::tty_guard

@@ -40,7 +40,5 @@ enum Event : unsigned { kResized = 1, kContinued = 2 };
 unsigned TakeEvents();
 // Puts the handlers back as they were; the terminal is the caller's again.
 void Uninstall();
-// Ends the process by `sig` the way it would have without us.
-[[noreturn]] void DieBy(int sig);
 
 }  // namespace pc89::tty_guard
