@@ -8,16 +8,8 @@
 namespace pc89 {
 namespace {
 
-Frame Make(int w, int h, uint8_t colour) {
-  Frame f;
-  f.width = w;
-  f.height = h;
-  f.pixels.assign(static_cast<size_t>(w) * h, colour);
-  return f;
-}
-
 TEST(ScaleNearest, KeepsEveryOnePixelLineWhenGrowing) {
-  Frame f = Make(320, 200, 0);
+  Frame f{320, 200, std::vector<uint8_t>(320 * 200, 0)};
   for (int x = 0; x < 320; ++x) f.pixels[101 * 320 + x] = 3;
   for (int y = 0; y < 200; ++y) f.pixels[static_cast<size_t>(y) * 320 + 33] = 3;
   Frame out;
