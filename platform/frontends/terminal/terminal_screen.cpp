@@ -236,9 +236,13 @@ void TerminalScreen::Blank() {
 
 void TerminalScreen::Message(int row, std::string_view text) {
   if (row >= LINES) return;
+  // The PC's cursor stays where it is (a status line is written beside it).
+  int y, x;
+  getyx(stdscr, y, x);
   attrset(A_NORMAL);
   mvaddnstr(row, 0, std::string(text).c_str(), COLS);
   clrtoeol();
+  move(y, x);
   refresh();
 }
 
