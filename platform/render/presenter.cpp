@@ -6,9 +6,7 @@
 
 namespace pc89 {
 
-Presenter::Presenter(int64_t period_us) : period_us_(period_us), shown_(std::make_unique<Machine>()) {
-  for (Picture& p : ring_) p.vram.resize(kVramSize);
-}
+Presenter::Presenter(int64_t period_us) : period_us_(period_us), shown_(std::make_unique<Machine>()) {}
 
 Presenter::~Presenter() = default;
 
@@ -26,7 +24,14 @@ void Presenter::Detach() {
   live_->clock.SetMarkHandler(nullptr);
   live_->clock.SetMark(kForever);
   live_ = nullptr;
-  count_ = 0;
+  DropPending();
+}
+
+void Presenter::Recycle(Picture& p) { spare_.push_back(std::move(p.vram)); }
+
+void Presenter::DropPending() {
+  for (Picture& p : pending_) Recycle(p);
+  pending_.clear();
 }
 
 bool Presenter::LiveChanged() const {
@@ -44,16 +49,24 @@ void Presenter::Take(int64_t tick) {
   if (!LiveChanged()) return;
   taken_vram_ = live_->memory.vram_generation();
   taken_video_ = live_->video.generation();
-  if (count_ == kRing) {
-    first_ = (first_ + 1) % kRing;
-    --count_;
+  if (pending_.size() == kRing) {
+    Recycle(pending_.front());
+    pending_.pop_front();
   }
-  Picture& p = ring_[(first_ + count_) % kRing];
-  ++count_;
+  Picture p;
   p.tick = tick;
   p.due = live_->clock.HostTimeAt(tick);
+  // Copies are used again: only as many are ever made as the program's
+  // lead needs at once, a few.
+  if (spare_.empty()) {
+    p.vram.resize(kVramSize);
+  } else {
+    p.vram = std::move(spare_.back());
+    spare_.pop_back();
+  }
   std::memcpy(p.vram.data(), live_->memory.Vram(), kVramSize);
   p.video = live_->video.state();
+  pending_.push_back(std::move(p));
 }
 
 void Presenter::Show(const Picture& p) {
@@ -68,31 +81,33 @@ void Presenter::Show(const Picture& p) {
 }
 
 bool Presenter::Present(int64_t host_us) {
-  const Picture* latest = nullptr;
-  while (count_ > 0 && ring_[first_].due <= host_us) {
-    latest = &ring_[first_];
-    first_ = (first_ + 1) % kRing;
-    --count_;
+  if (pending_.empty() || pending_.front().due > host_us) return false;
+  // The latest one due; those before it are never shown.
+  while (pending_.size() > 1 && pending_[1].due <= host_us) {
+    Recycle(pending_.front());
+    pending_.pop_front();
   }
-  if (!latest) return false;
   const uint64_t vram = shown_->memory.vram_generation(), video = shown_->video.generation();
-  Show(*latest);
+  Show(pending_.front());
+  Recycle(pending_.front());
+  pending_.pop_front();
   return shown_->memory.vram_generation() != vram || shown_->video.generation() != video;
 }
 
 int64_t Presenter::NextDue() const {
-  if (count_ > 0) return ring_[first_].due;
+  if (!pending_.empty()) return pending_.front().due;
   if (live_ && LiveChanged()) return live_->clock.HostTimeAt(live_->clock.mark());
   return kForever;
 }
 
 void Presenter::ShowNow() {
   if (!live_) return;
-  count_ = 0;
+  DropPending();
   taken_vram_ = ~0ull;
   Take(live_->clock.Now());
-  Show(ring_[first_]);
-  count_ = 0;
+  Show(pending_.back());
+  Recycle(pending_.back());
+  pending_.pop_back();
 }
 
 }  // namespace pc89

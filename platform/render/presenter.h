@@ -8,7 +8,7 @@
 // however far ahead the program runs. Front-ends draw from shown(), a
 // machine that holds only the picture.
 #pragma once
-#include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -66,14 +66,16 @@ class Presenter {
   void Take(int64_t tick);
   bool LiveChanged() const;
   void Show(const Picture& p);
+  void Recycle(Picture& p);
+  void DropPending();
   int64_t TickAfter(int64_t t) const { return (t / tick_us_ + 1) * tick_us_; }
 
   int64_t period_us_;
   int64_t tick_us_ = 0;  // the period on the emulated clock
   Machine* live_ = nullptr;
   std::unique_ptr<Machine> shown_;
-  std::array<Picture, kRing> ring_;
-  size_t first_ = 0, count_ = 0;
+  std::deque<Picture> pending_;              // taken, not yet shown, oldest first
+  std::vector<std::vector<uint8_t>> spare_;  // video memory copies to use again
   // The live machine's picture when last taken.
   uint64_t taken_vram_ = ~0ull, taken_video_ = ~0ull;
   int64_t shown_tick_ = 0, shown_due_ = 0;
