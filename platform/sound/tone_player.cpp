@@ -24,7 +24,6 @@ void TonePlayer::Add(const TimedTone& t) {
   if (pending_.size() >= kMaxPending) pending_.pop_front();
   pending_.push_back({t, false});
   ref_ = t;
-  have_ref_ = true;
 }
 
 void TonePlayer::SilenceNow() { silence_now_ = true; }
@@ -32,11 +31,10 @@ void TonePlayer::SilenceNow() { silence_now_ = true; }
 // Where offset_ should be for a change to play at its host time plus the
 // latency, taking the request's host time as that of its first sample.
 void TonePlayer::Estimate(int64_t host_us) {
-  if (!have_ref_) return;
-  const double raw = static_cast<double>(played_ - SampleOf(ref_.play_us)) +
-                     static_cast<double>(ref_.host_us + kLatencyUs - host_us) * voice_.sample_rate() / 1e6;
-  target_ = estimated_ ? target_ + (raw - target_) * kSmoothing : raw;
-  estimated_ = true;
+  if (!ref_) return;
+  const double raw = static_cast<double>(played_ - SampleOf(ref_->play_us)) +
+                     static_cast<double>(ref_->host_us + kLatencyUs - host_us) * voice_.sample_rate() / 1e6;
+  target_ = target_ ? *target_ + (raw - *target_) * kSmoothing : raw;
 }
 
 // A tone that starts after silence may start earlier or later to bring
@@ -44,14 +42,14 @@ void TonePlayer::Estimate(int64_t host_us) {
 // most half the silence before it, and never into the ramp down before it,
 // so that a gap is never lost.
 void TonePlayer::Retime(const Pending& p, int64_t from) {
-  const int64_t want = std::llround(target_);
-  const int64_t move = want - offset_;
+  const int64_t want = std::llround(target_.value_or(0));
+  const int64_t move = want - *offset_;
   if (std::abs(move) * 1'000'000 <= kToleranceUs * voice_.sample_rate()) return;
-  const int64_t start = SampleOf(p.tone.play_us) + offset_;
+  const int64_t start = SampleOf(p.tone.play_us) + *offset_;
   const int64_t gap = start - silence_from_;
   const int64_t ramp = static_cast<int64_t>(std::ceil(SquareVoice::kRampSeconds * voice_.sample_rate())) + 1;
   const int64_t earliest = std::max(from, silence_from_ + std::max(gap / 2, std::min(gap, ramp)));
-  offset_ += std::max(start + move, std::min(earliest, start)) - start;
+  *offset_ += std::max(start + move, std::min(earliest, start)) - start;
 }
 
 void TonePlayer::Fill(float* out, int n, int64_t host_us) {
@@ -65,18 +63,17 @@ void TonePlayer::Fill(float* out, int n, int64_t host_us) {
   }
   while (!pending_.empty()) {
     Pending& p = pending_.front();
-    if (!anchored_) {
-      offset_ = std::llround(target_);
-      anchored_ = true;
+    if (!offset_) {
+      offset_ = std::llround(target_.value_or(0));
     } else if (!p.placed && voice_.tone() == 0 && p.tone.hz > 0) {
       Retime(p, played_ + pos);
     }
     p.placed = true;
-    int64_t at = SampleOf(p.tone.play_us) + offset_ - played_;
+    int64_t at = SampleOf(p.tone.play_us) + *offset_ - played_;
     // Its time has passed (the device opened late, the program fell behind):
     // it starts now, and everything after it keeps its spacing.
     if (at < pos) {
-      offset_ += pos - at;
+      *offset_ += pos - at;
       at = pos;
     }
     if (at >= n) break;

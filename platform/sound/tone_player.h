@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "platform/sound/voice.h"
 
@@ -63,12 +64,11 @@ class TonePlayer {
   std::deque<Pending> pending_;
   bool silence_now_ = false;
   int64_t played_ = 0;        // samples rendered so far
-  int64_t offset_ = 0;        // a change plays at SampleOf(play_us) + offset_
-  bool anchored_ = false;     // offset_ has been set
-  double target_ = 0;         // where offset_ should be, as the device's requests tell
-  bool estimated_ = false;
-  TimedTone ref_;             // the latest change: relates play time to host time
-  bool have_ref_ = false;
+  // A change plays at SampleOf(play_us) + offset_; none until the first
+  // change is placed.
+  std::optional<int64_t> offset_;
+  std::optional<double> target_;  // where offset_ should be, as the device's requests tell
+  std::optional<TimedTone> ref_;  // the latest change: relates play time to host time
   int64_t silence_from_ = 0;  // the sample where the last silence began
   int64_t last_audible_ = 0;
 };
