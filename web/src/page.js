@@ -479,6 +479,12 @@
       setTimeout(run, 0);
       return;
     }
+    if (play && !play.loaded) {
+      // The recording was refused (the message says why): no pad for it.
+      play = null;
+      $('player').hidden = true;
+      layout();
+    }
     $('break').disabled = true;
     $('type').blur();
     pc89.exitCode = code;
@@ -506,6 +512,8 @@
     args.push('--record-keys', 'page');
     // The name goes last: the module looks it up before it reads any option.
     args.push(programName);
+    // A recording plays from its start at every run (Run again too).
+    if (play) play = newPlayer(play.script);
     // The object handed in becomes the module itself (HEAPU8 appears on it).
     instance = hooks(args);
     if (play) play.module = instance;

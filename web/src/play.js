@@ -64,8 +64,8 @@ const PcPlay = (() => {
   // `els` the pad's elements, `wake` wakes the module's sleep.
   function player(script, els, wake) {
     const p = {
-      bytes: new TextEncoder().encode(script),
-      lengthMs: 0, atMs: 0, speed: 1, paused: false, taken: false, ended: false,
+      script, bytes: new TextEncoder().encode(script),
+      lengthMs: 0, atMs: 0, speed: 1, paused: false, taken: false, ended: false, loaded: false,
       retime: false,  // the clock to be set again from now (a new speed, a pause ended)
       held: null,     // the module's wake-up, held while paused
     };
@@ -116,7 +116,7 @@ const PcPlay = (() => {
     p.hooks = {
       pc89PlaySize: () => p.bytes.length,
       pc89PlayCopy: (to) => p.module.HEAPU8.set(p.bytes, to),
-      pc89PlayLength: (ms) => { p.lengthMs = ms; p.show(true); },
+      pc89PlayLength: (ms) => { p.lengthMs = ms; p.loaded = true; p.show(true); },
       pc89PlayAt: (ms) => { p.atMs = ms; p.show(false); },
       pc89PlayEnd: () => { p.ended = true; p.show(true); },
       pc89PlayTaken: () => p.taken,

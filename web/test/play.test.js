@@ -108,3 +108,13 @@ test('Play opens a recording: pause holds it, Faster speeds it, Take over gives 
   assert.deepEqual(tab.errors, []);
   await tab.close();
 });
+
+test('a file that is not a recording is refused in one line, and no pad is left', async () => {
+  const tab = await chromium.open(web.url, '?program=fly');
+  await tab.waitFor(() => window.pc89.frames > 0);
+  await tab.page.setInputFiles('#play-file', { name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('<nonsense>\n') });
+  await tab.waitFor(() => window.pc89.exitCode === 2);
+  assert.match(await tab.text('#status'), /^pc89: the recording cannot be played: .*nonsense/);
+  assert.equal(await tab.visible('#player'), false);
+  await tab.close();
+});
