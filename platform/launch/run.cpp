@@ -87,6 +87,88 @@ std::unique_ptr<Player> LoadPlayer(const RunOptions& o, ScriptHeader& header, st
   return std::make_unique<Player>(std::move(recording), PlayOptions{.speed = o.speed, .exit_at_end = o.play_exit});
 }
 
+// A run that has started: what plays it back, where it runs, its machine
+// and its files.
+struct Run {
+  ScriptHeader played;
+  std::unique_ptr<Player> player;
+  std::unique_ptr<Frontend> frontend;
+  std::unique_ptr<Session> session;
+  RunOutputs outputs;
+};
+
+// Everything before the program; false, with the refusal, when the run
+// cannot start here (then nothing of it is left).
+bool StartRun(const RunOptions& options, Run& run, std::string& error) {
+  if (!RunOutputs::Check(options, error)) return false;
+  if (!options.play.empty() && !(run.player = LoadPlayer(options, run.played, error))) return false;
+  const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
+  run.frontend = MakeFrontend(name, options, error);
+  if (!run.frontend) return error = FrontendRefusal(options, error), false;
+  run.session = std::make_unique<Session>();
+  Machine& m = run.session->machine;
+  m.host = run.frontend.get();
+  if (!run.frontend->Start(m, error)) return error = FrontendRefusal(options, error), false;
+  // A recording played starts its BIOS clock where the session's did.
+  if (run.player && run.played.time_of_day_us) m.clock.SetStartOfDay(*run.played.time_of_day_us);
+  // The run's seed, so that its recording can repeat it: the command line's,
+  // else the key script's or the recording's, else the clock's as the run starts.
+  const std::optional<uint32_t> given =
+      options.seed ? options.seed : run.player ? run.played.seed : run.frontend->ScriptSeed();
+  run.session->seed = given ? *given : ClockSeed(m.clock);
+  if (!run.outputs.Start(options, m, *run.frontend, run.session->seed, error)) {
+    run.frontend->Abort(m);
+    return false;
+  }
+  if (run.player) {
+    run.player->Attach(m);
+    run.frontend->SetPlayer(run.player.get());
+  }
+  return true;
+}
+
+// The program, from the start-up of the run time: its exit code, or none
+// when the platform failed (said, and the host given back).
+std::optional<int> RunMain(ProgramMain main, Run& run) {
+  Machine& m = run.session->machine;
+  SetCurrent(run.session.get());
+  try {
+    SeedRandom(0);
+    InitConsole();
+    main();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  } catch (const std::exception& e) {
+    if (run.player) run.player->Detach(m);
+    run.outputs.Abandon(m);
+    run.frontend->Abort(m);
+    SetCurrent(nullptr);
+    Say(e.what());
+    return std::nullopt;
+  }
+  return 0;
+}
+
+// The program has ended with `code`: the outputs completed at its end,
+// before the front-end gives the host back (the window may stay open for a
+// last key, and a fatal signal ends the process there); their messages
+// after, on the shell's screen. Gives the run's exit status.
+int FinishRun(Run& run, int code) {
+  Machine& m = run.session->machine;
+  if (run.player) {
+    run.player->Detach(m);
+    run.frontend->SetPlayer(nullptr);
+  }
+  std::vector<std::string> errors;
+  const bool written = run.outputs.Finish(m, EndOfRun(*run.session, *run.frontend, code), errors);
+  code = run.frontend->Finish(m, code);
+  SetCurrent(nullptr);
+  for (const std::string& notice : run.outputs.TakeNotices()) Say(notice);
+  for (const std::string& e : errors) Say(e);
+  run.frontend->AfterRun();
+  return exit_status::AfterOutputs(code, written);
+}
+
 }  // namespace
 
 int RunProgram(ProgramMain main, const RunOptions& options) {
@@ -95,64 +177,12 @@ int RunProgram(ProgramMain main, const RunOptions& options) {
   // leaves the other outputs unwritten.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+  Run run;
   std::string error;
-  if (!RunOutputs::Check(options, error)) return Refuse(error);
-  ScriptHeader played;
-  std::unique_ptr<Player> player;
-  if (!options.play.empty() && !(player = LoadPlayer(options, played, error))) return Refuse(error);
-  const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
-  std::unique_ptr<Frontend> frontend = MakeFrontend(name, options, error);
-  if (!frontend) return Refuse(FrontendRefusal(options, error));
-  auto session = std::make_unique<Session>();
-  Machine& m = session->machine;
-  m.host = frontend.get();
-  if (!frontend->Start(m, error)) return Refuse(FrontendRefusal(options, error));
-  // A recording played starts its BIOS clock where the session's did.
-  if (player && played.time_of_day_us) m.clock.SetStartOfDay(*played.time_of_day_us);
-  // The run's seed, so that its recording can repeat it: the command line's,
-  // else the key script's or the recording's, else the clock's as the run starts.
-  const std::optional<uint32_t> given = options.seed ? options.seed : player ? played.seed : frontend->ScriptSeed();
-  session->seed = given ? *given : ClockSeed(m.clock);
-  RunOutputs outputs;
-  if (!outputs.Start(options, m, *frontend, session->seed, error)) {
-    frontend->Abort(m);
-    return Refuse(error);
-  }
-  if (player) {
-    player->Attach(m);
-    frontend->SetPlayer(player.get());
-  }
-  SetCurrent(session.get());
-  int code = 0;
-  try {
-    SeedRandom(0);
-    InitConsole();
-    main();
-  } catch (const ProgramExit& e) {
-    code = e.code;
-  } catch (const std::exception& e) {
-    if (player) player->Detach(m);
-    outputs.Abandon(m);
-    frontend->Abort(m);
-    SetCurrent(nullptr);
-    Say(e.what());
-    return exit_status::kPlatformFault;
-  }
-  // At the program's end, before the front-end gives the host back (the
-  // window may stay open for a last key, and a fatal signal ends the process
-  // there); their messages after, on the shell's screen.
-  if (player) {
-    player->Detach(m);
-    frontend->SetPlayer(nullptr);
-  }
-  std::vector<std::string> errors;
-  const bool written = outputs.Finish(m, EndOfRun(*session, *frontend, code), errors);
-  code = frontend->Finish(m, code);
-  SetCurrent(nullptr);
-  for (const std::string& notice : outputs.TakeNotices()) Say(notice);
-  for (const std::string& e : errors) Say(e);
-  frontend->AfterRun();
-  return exit_status::AfterOutputs(code, written);
+  if (!StartRun(options, run, error)) return Refuse(error);
+  const std::optional<int> code = RunMain(main, run);
+  if (!code) return exit_status::kPlatformFault;
+  return FinishRun(run, *code);
 }
 
 int PrintInfo(const std::string& text, const char* who) {
