@@ -13,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<pc89::ScriptItem> items;
   std::string error;
   if (!pc89::ParseKeyScript(text, items, error)) {
-    // Named briefly, whatever the script's length.
-    if (error.empty() || error.size() > 200) std::abort();
+    // Named briefly on one line, whatever the script's length: at most 40
+    // characters of it quoted, an escape (\u009b) standing for each
+    // control character, and no control byte for the terminal to act on.
+    if (error.empty() || error.size() > 400) std::abort();
+    for (const char c : error)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
     return 0;
   }
   // Every item costs at least one byte of script.

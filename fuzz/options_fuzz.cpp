@@ -18,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pc89::ParsedCommand cmd;
   std::string error;
   if (!pc89::ParseCommandLine(args, cmd, error)) {
-    // A message quotes only the start of what it refuses.
-    if (error.empty() || error.size() > 200) std::abort();
+    // A message quotes only the start of what it refuses (40 characters at
+    // most, two pieces at most, an escape such as \u009b for each control
+    // character), on one line, with no control byte for the terminal.
+    if (error.empty() || error.size() > 700) std::abort();
+    for (const char c : error)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
     return 0;
   }
   if (cmd.help || cmd.list || cmd.version) return 0;
