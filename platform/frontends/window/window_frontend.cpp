@@ -151,7 +151,6 @@ class WindowFrontend final : public Frontend {
     if (!closed_ && !m.stop) {
       // The last screen first, so that the title never announces the end
       // over a frame still to come.
-      live_.End();
       Draw(HostMonotonicUs());
       title_until_us_ = 0;
       title_ = name_ + " - ended with exit code " + std::to_string(exit_code) + " - press a key to close";
