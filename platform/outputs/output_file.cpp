@@ -168,23 +168,7 @@ bool OutputFile::Open(const std::string& path, Mode mode, Temporary temporary) {
   base_ = 0;
   if (path.empty()) return Fail(ENOENT);
 
-  if (const int own = OwnDescriptor(path); own >= 0) {
-    const int flags = fcntl(own, F_GETFL);
-    if (flags < 0) return Fail(errno);
-    if ((flags & O_ACCMODE) == O_RDONLY) return Fail(EBADF);
-    fd_ = fcntl(own, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) return Fail(errno);
-    // A regular file behind it (a shell's "> out.wav") can have its header
-    // rewritten where this output began, unless it is appended to.
-    struct stat st {};
-    const off_t at = lseek(fd_, 0, SEEK_CUR);
-    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && !(flags & O_APPEND) && at >= 0) {
-      seekable_ = true;
-      base_ = static_cast<uint64_t>(at);
-    }
-    return true;
-  }
-
+  if (const int own = OwnDescriptor(path); own >= 0) return OpenDescriptor(own);
   if (path.back() == '/') return Fail(EISDIR);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
@@ -196,15 +180,37 @@ bool OutputFile::Open(const std::string& path, Mode mode, Temporary temporary) {
   } else if (errno != ENOENT) {
     return Fail(errno);
   }
-  // A file the user made read-only is refused, as the shell's ">" would.
-  const bool replacing = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  if (replacing && access(path.c_str(), W_OK) != 0) return Fail(errno);
+  return OpenReplacement(temporary);
+}
 
-  RemoveLeftovers(path);
+bool OutputFile::OpenDescriptor(int own) {
+  const int flags = fcntl(own, F_GETFL);
+  if (flags < 0) return Fail(errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) return Fail(EBADF);
+  fd_ = fcntl(own, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return Fail(errno);
+  // A regular file behind it (a shell's "> out.wav") can have its header
+  // rewritten where this output began, unless it is appended to.
+  struct stat st {};
+  const off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && !(flags & O_APPEND) && at >= 0) {
+    seekable_ = true;
+    base_ = static_cast<uint64_t>(at);
+  }
+  return true;
+}
+
+bool OutputFile::OpenReplacement(Temporary temporary) {
+  // A file the user made read-only is refused, as the shell's ">" would.
+  struct stat st {};
+  const bool replacing = lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (replacing && access(path_.c_str(), W_OK) != 0) return Fail(errno);
+
+  RemoveLeftovers(path_);
   // Unnamed where the file system allows, so that no crash can leave it
   // visible: it gets a name only when complete (Place).
   if (temporary == Temporary::kUnnamedWherePossible) {
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderOf(path_);
     fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // Named later through /proc; without it, a named file from the start.
     if (fd_ >= 0 && access(FdLink(fd_).c_str(), F_OK) != 0) {
@@ -218,7 +224,7 @@ bool OutputFile::Open(const std::string& path, Mode mode, Temporary temporary) {
   if (replacing) fchmod(fd_, st.st_mode & 07777);
   seekable_ = true;
   // A stream is read while the run goes on: in place from the start.
-  if (mode == Mode::kStream && !Place()) {
+  if (mode_ == Mode::kStream && !Place()) {
     Abandon();
     return false;
   }

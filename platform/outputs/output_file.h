@@ -65,6 +65,10 @@ class OutputFile {
   const std::string& path() const { return path_; }
 
  private:
+  // Open's two ways: through a copy of a descriptor the process has, and to
+  // a temporary file that replaces the target when complete.
+  bool OpenDescriptor(int own);
+  bool OpenReplacement(Temporary temporary);
   bool Flush();
   bool WriteFd(const void* data, size_t size);
   bool Fail(int err);
