@@ -18,6 +18,7 @@ HeadlessOptions HeadlessOptionsOf(const RunOptions& o) {
   return {.keys = o.keys,
           .keys_file = o.keys_file,
           .max_time = o.max_time,
+          .max_time_given = o.max_time_given,
           .snap_dir = slash == std::string::npos ? std::string() : o.screen_text.substr(0, slash + 1)};
 }
 

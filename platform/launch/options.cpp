@@ -132,12 +132,14 @@ const Option kOptions[] = {
      "--play-exit           end a --play as its session ended, with its status"},
     {"--max-time", nullptr, Option::kValue, Option::kHeadless,
      [](ParsedCommand& c, const std::string& v, std::string& e) {
+       c.options.max_time_given = true;
        if (!ParsePositive(v, kMaxTimeMillionths, c.options.max_time))
          return e = "--max-time takes a number of seconds from 0.000001 to 1000000000, not '" + QuoteForMessage(v) + "'",
                 false;
        return true;
      },
-     "--max-time S          headless: stop after S seconds of emulated time (3600)"},
+     "--max-time S          headless: stop after S seconds of emulated time (3600, or\n"
+     "                        the length of a longer recording)"},
     {"--screen-text", nullptr, Option::kFile, Option::kAny,
      Keep<&RunOptions::screen_text>,
      "--screen-text FILE    the last screen as text"},

@@ -23,6 +23,7 @@ struct RunOptions {
   std::string play;         // a recording to play live
   bool play_exit = false;   // and end as its session did, rather than take over
   double max_time = 3600;
+  bool max_time_given = false;  // else a recording's own length may pass 3600
   std::string screen_text, screen_attrs, screen_png, screen_cursor, sound_log;
   std::string screen_gif;  // the run as an animated GIF, in any front-end
   bool gif_4_3 = false;    // that GIF at 640x480, as a 4:3 monitor shows it

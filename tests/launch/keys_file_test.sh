@@ -27,6 +27,19 @@ yes '9' | head -c 4000000 > "$tmp/long.keys"
 "$pc89" --keys-file "$tmp/long.keys" --max-time 1000000000 --screen-text "$tmp/long.txt" turtle_demos
 [[ $? == 124 ]] || failed "a 4 MB script did not run to its end"
 
+# A recording longer than the default --max-time replays to its own end;
+# a --max-time given still holds.
+printf '<seed 1><time-of-day 00:00:00.000000><timed>\n<wait 2>a\n<wait 5000><end signal 15>\n' > "$tmp/hours.keys"
+"$pc89" --keys-file "$tmp/hours.keys" marquee
+[[ $? == 143 ]] || failed "a recording of 1 h 23 min did not replay to its end"
+"$pc89" --keys-file "$tmp/hours.keys" --max-time 10 marquee
+[[ $? == 124 ]] || failed "--max-time did not stop a recording's replay"
+# --play and its refusals.
+refused "give no --keys or --keys-file" --play "$tmp/hours.keys" --keys a marquee
+refused "headless, replay it with --keys-file" --play "$tmp/hours.keys" --frontend headless marquee
+refused "give --play FILE too" --play-exit --frontend terminal marquee
+refused "$tmp/long.keys: this is no recording" --play "$tmp/long.keys" --frontend terminal marquee
+
 printf '\xc0\xaf<Enter>' > "$tmp/overlong.keys"
 refused "overlong.keys: key script: invalid UTF-8 at byte 1" --keys-file "$tmp/overlong.keys" fly
 refused "invalid UTF-8 at byte 3" --keys $'ab\xff' fly

@@ -83,7 +83,10 @@ class HeadlessFrontend final : public Frontend {
         script_(std::move(script)),
         reader_(script_),
         header_(header),
-        max_us_(MaxTimeUs(options.max_time)) {}
+        max_us_(MaxTimeUs(options.max_time)) {
+    // A recording longer than the default limit replays to its own end.
+    if (header_.end && !options.max_time_given) max_us_ = std::max(max_us_, header_.end->time_us);
+  }
 
   bool Start(Machine& m, std::string& error) override {
     // The snapshots' folders are checked with the other outputs, before the run.

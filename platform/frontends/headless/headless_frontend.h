@@ -13,6 +13,7 @@ struct HeadlessOptions {
   std::string keys;         // the key script
   std::string keys_file;    // or the file that holds it ("-": standard input)
   double max_time = 3600;   // seconds of emulated time before the run stops
+  bool max_time_given = false;  // else a recording that says its end runs to it
   std::string snap_dir;     // where <snap NAME> writes its files: "" or a folder ending in '/'
 };
 
