@@ -230,6 +230,55 @@ bool KeyScriptReader::Tag(size_t close, ScriptItem& item, std::string& error) {
   return true;
 }
 
+bool KeyScriptReader::Header(const std::string& lower, std::string_view inside, bool& taken, std::string& error) {
+  const auto seed = Argument(lower, inside, "seed");
+  const auto day = Argument(lower, inside, "time-of-day");
+  taken = seed || day || lower == "timed";
+  if (!taken) return true;
+  // The header: what the whole run takes, so it comes before any key.
+  const std::string what = seed ? "<seed N>" : day ? "<time-of-day HH:MM:SS>" : "<timed>";
+  if (begun_ || (seed ? header_.seed.has_value() : day ? header_.time_of_day_us.has_value() : header_.timed)) {
+    error = "key script: " + what + " at position " + std::to_string(pos_ + 1) +
+            (begun_ ? " comes after a key; it belongs at the start" : " is given twice");
+    return false;
+  }
+  if (const size_t bad = InvalidUtf8(inside)) return error = InvalidUtf8At(pos_ + 1 + bad), false;
+  if (seed) {
+    uint64_t n = 0;
+    if (!ParseWholeNumber(*seed, 0xFFFFFFFFull, n))
+      return error = "key script: <seed " + QuoteForMessage(*seed) + "> needs a whole number from 0 to 4294967295", false;
+    header_.seed = static_cast<uint32_t>(n);
+  } else if (day) {
+    int64_t us = 0;
+    if (!ParseTimeOfDay(*day, us))
+      return error = "key script: <time-of-day " + QuoteForMessage(*day) + "> needs a time from 00:00:00 to 23:59:59.999999",
+             false;
+    header_.time_of_day_us = us;
+  } else {
+    header_.timed = true;
+  }
+  return true;
+}
+
+bool KeyScriptReader::Character(ScriptItem& item, std::string& error) {
+  // One UTF-8 character, typed as its CP437 code.
+  char32_t c;
+  const size_t n = DecodeUtf8(text_, pos_, c);
+  if (n == 0) return error = InvalidUtf8At(pos_ + 1), false;
+  // No key types NUL (Ctrl-2 gives the BIOS's (0, 3)): a binary file.
+  if (c == 0) return error = "key script: a NUL byte at byte " + std::to_string(pos_ + 1) + ": a key script is text", false;
+  const int code = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
+  if (code < 0) {
+    error = "key script: the character at position " + std::to_string(pos_ + 1) + " has no key on this PC";
+    return false;
+  }
+  item = ScriptItem{};
+  item.key = KeyForChar(code == '\n' ? 13 : static_cast<uint8_t>(code));  // a line break is Enter
+  begun_ = true;
+  pos_ += n;
+  return true;
+}
+
 bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
   error.clear();
   while (pos_ < text_.size()) {
@@ -256,31 +305,9 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
       }
       const std::string_view inside = text_.substr(pos_ + 1, close - pos_ - 1);
       const std::string lower = Lower(inside.substr(0, 16));
-      const auto seed = Argument(lower, inside, "seed");
-      const auto day = Argument(lower, inside, "time-of-day");
-      if (seed || day || lower == "timed") {
-        // The header: what the whole run takes, so it comes before any key.
-        const std::string what = seed ? "<seed N>" : day ? "<time-of-day HH:MM:SS>" : "<timed>";
-        if (begun_ || (seed ? header_.seed.has_value() : day ? header_.time_of_day_us.has_value() : header_.timed)) {
-          error = "key script: " + what + " at position " + std::to_string(pos_ + 1) +
-                  (begun_ ? " comes after a key; it belongs at the start" : " is given twice");
-          return false;
-        }
-        if (const size_t bad = InvalidUtf8(inside)) return error = InvalidUtf8At(pos_ + 1 + bad), false;
-        if (seed) {
-          uint64_t n = 0;
-          if (!ParseWholeNumber(*seed, 0xFFFFFFFFull, n))
-            return error = "key script: <seed " + QuoteForMessage(*seed) + "> needs a whole number from 0 to 4294967295", false;
-          header_.seed = static_cast<uint32_t>(n);
-        } else if (day) {
-          int64_t us = 0;
-          if (!ParseTimeOfDay(*day, us))
-            return error = "key script: <time-of-day " + QuoteForMessage(*day) + "> needs a time from 00:00:00 to 23:59:59.999999",
-                   false;
-          header_.time_of_day_us = us;
-        } else {
-          header_.timed = true;
-        }
+      bool header_item = false;
+      if (!Header(lower, inside, header_item, error)) return false;
+      if (header_item) {
         pos_ = close + 1;
         continue;
       }
@@ -290,22 +317,7 @@ bool KeyScriptReader::Next(ScriptItem& item, std::string& error) {
       pos_ = close + 1;
       return true;
     }
-    // One UTF-8 character, typed as its CP437 code.
-    char32_t c;
-    const size_t n = DecodeUtf8(text_, pos_, c);
-    if (n == 0) return error = InvalidUtf8At(pos_ + 1), false;
-    // No key types NUL (Ctrl-2 gives the BIOS's (0, 3)): a binary file.
-    if (c == 0) return error = "key script: a NUL byte at byte " + std::to_string(pos_ + 1) + ": a key script is text", false;
-    const int code = c < 0x80 ? static_cast<int>(c) : UnicodeToCp437(c);
-    if (code < 0) {
-      error = "key script: the character at position " + std::to_string(pos_ + 1) + " has no key on this PC";
-      return false;
-    }
-    item = ScriptItem{};
-    item.key = KeyForChar(code == '\n' ? 13 : static_cast<uint8_t>(code));  // a line break is Enter
-    begun_ = true;
-    pos_ += n;
-    return true;
+    return Character(item, error);
   }
   // A recording that stops before its <end> line was cut there.
   if (header_.timed && !ended_) header_.cut = true;

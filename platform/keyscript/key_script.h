@@ -74,6 +74,11 @@ class KeyScriptReader {
 
  private:
   bool Tag(size_t close, ScriptItem& item, std::string& error);
+  // A header item (<seed N>, <time-of-day ...>, <timed>) between the
+  // brackets at pos_: `taken` says whether it was one.
+  bool Header(const std::string& lower, std::string_view inside, bool& taken, std::string& error);
+  // The character at pos_, as the key that types it.
+  bool Character(ScriptItem& item, std::string& error);
   // The text from pos_ on is the start of an item, cut off: a recording's
   // last write that did not reach the disk whole.
   bool CutOff() const;
