@@ -13,7 +13,7 @@ Presenter::~Presenter() = default;
 void Presenter::Attach(Machine& m) {
   Detach();
   live_ = &m;
-  tick_us_ = std::max<int64_t>(1, std::llround(static_cast<double>(period_us_) * m.clock.speed()));
+  FollowSpeed();
   m.clock.SetMarkHandler([this](int64_t at, int64_t to) { OnMark(at, to); });
   m.clock.SetMark(TickAfter(m.clock.Now()));
   ShowNow();
@@ -42,7 +42,14 @@ bool Presenter::LiveChanged() const {
 // picture of every time from its last change up to `to`, first due at `at`.
 void Presenter::OnMark(int64_t at, int64_t to) {
   Take(at);
+  FollowSpeed();
   live_->clock.SetMark(TickAfter(to));
+}
+
+// The ticks keep the display's period on the host's clock when the speed
+// changes during the run (a played recording's speed, say).
+void Presenter::FollowSpeed() {
+  tick_us_ = std::max<int64_t>(1, std::llround(static_cast<double>(period_us_) * live_->clock.speed()));
 }
 
 void Presenter::Take(int64_t tick) {

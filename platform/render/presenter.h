@@ -32,8 +32,9 @@ class Presenter {
 
   // How often a new picture may show (before Attach).
   void SetPeriod(int64_t period_us) { period_us_ = period_us; }
-  // Starts taking `m`'s pictures on its clock's ticks (the clock's speed
-  // as it is now), and shows its picture as it stands.
+  // Starts taking `m`'s pictures on its clock's ticks (one display period
+  // of host time at the clock's speed, as it goes), and shows its picture
+  // as it stands.
   void Attach(Machine& m);
   // Lets go of the machine: before it moves on without the presenter, or
   // goes (the presenter never looks at it again, even when it goes first).
@@ -63,6 +64,7 @@ class Presenter {
     VideoState video;
   };
   void OnMark(int64_t at, int64_t to);
+  void FollowSpeed();
   void Take(int64_t tick);
   bool LiveChanged() const;
   void Show(const Picture& p);
