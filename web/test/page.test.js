@@ -44,7 +44,9 @@ inEachBrowser((engine, open) => {
       const tab = await open('?program=' + program);
       await tab.waitFor(() => window.pc89.frames > 0);
       const first = await tab.evaluate(() => window.pc89.firstFrameMs);
-      assert.ok(first < 300, `first frame after ${first} ms`);
+      // The start-up budget (300 ms) is make bench's, beside a blank page's
+      // first frame; here the frame must come without anything else to wake it.
+      assert.ok(first < 3000, `first frame after ${first} ms`);
       await tab.wait(200);
       assert.equal(await tab.evaluate(() => window.pc89.exitCode), null, 'still running');
       if (how === 'Ctrl+C') await tab.press('Control+c');

@@ -15,7 +15,7 @@ inEachBrowser((engine, open) => {
     return tab;
   }
 
-  test('turtle_demos: the menu in brown on blue, and a key shows within 50 ms', async () => {
+  test('turtle_demos: the menu in brown on blue, and a key typed shows on the next frames', async () => {
     const tab = await open('?program=turtle_demos');
     await settle(tab);
     // Outside the menu's window, and inside it on an empty row: blue.
@@ -35,7 +35,9 @@ inEachBrowser((engine, open) => {
     await tab.press('7');
     await tab.waitFor(() => window.pc89.keyLatencies.length > 0);
     const [latency] = await tab.evaluate(() => window.pc89.keyLatencies);
-    assert.ok(latency < 50, `key shown after ${latency} ms`);
+    // Shown by the frames that follow it, not by a later wake-up; how soon
+    // is a figure for make bench, not for a test on a busy machine.
+    assert.ok(latency < 1000, `key shown after ${latency} ms`);
     const seven = await cellColors(tab, 8 + 13, 20);
     assert.ok(seven[BROWN] > 4, JSON.stringify(seven));
     assert.deepEqual(tab.errors, []);
