@@ -64,14 +64,13 @@ void Video::SetMarker(const TurtleMarker& m) {
 }
 
 VideoState Video::state() const {
-  return {mode_, color_select_, blink_enabled_, cursor_col_, cursor_row_, cursor_start_, cursor_end_, marker_};
+  return {mode_, color_select_, cursor_col_, cursor_row_, cursor_start_, cursor_end_, marker_};
 }
 
 void Video::SetState(const VideoState& s) {
   if (s == state()) return;
   mode_ = s.mode;
   color_select_ = s.color_select;
-  blink_enabled_ = s.blink_enabled;
   cursor_col_ = s.cursor_col;
   cursor_row_ = s.cursor_row;
   cursor_start_ = s.cursor_start;
@@ -103,7 +102,7 @@ bool Video::cursor_visible() const {
   return !graphics() && !(cursor_start_ & 0x20) && cursor_col_ < kTextCols && cursor_row_ < kTextRows;
 }
 
-bool Video::any_blinking() const { return !graphics() && TextBlinks(memory_.Vram(), blink_enabled_); }
+bool Video::any_blinking() const { return !graphics() && TextBlinks(memory_.Vram(), blink_enabled()); }
 
 namespace {
 inline uint32_t PixelByte(int x, int y) { return GraphicsRowOffset(y) + static_cast<uint32_t>(x >> 2); }

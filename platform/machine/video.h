@@ -52,7 +52,6 @@ struct TurtleMarker {
 struct VideoState {
   int mode = 3;
   uint8_t color_select = 0;
-  bool blink_enabled = true;
   int cursor_col = 0, cursor_row = 0;
   uint8_t cursor_start = 6, cursor_end = 7;
   TurtleMarker marker;
@@ -74,7 +73,9 @@ class Video {
   // border (text), bit 4 intensity, bit 5 palette.
   uint8_t color_select() const { return color_select_; }
   void SetColorSelect(uint8_t v);
-  bool blink_enabled() const { return blink_enabled_; }
+  // The characters' bit 7 blinks (the mode-select register's blink bit,
+  // which the BIOS sets and these programs never clear).
+  static constexpr bool blink_enabled() { return true; }
 
   // Cursor, 0-based column and row.
   int cursor_col() const { return cursor_col_; }
@@ -122,7 +123,6 @@ class Video {
   Memory& memory_;
   int mode_ = 3;
   uint8_t color_select_ = 0;
-  bool blink_enabled_ = true;
   int cursor_col_ = 0, cursor_row_ = 0;
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
   TurtleMarker marker_;

@@ -23,7 +23,7 @@ const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase
   const bool graphics = v.graphics();
   const bool cursor_on = phase.cursor_on && v.cursor_visible();
   rects_.clear();
-  const bool full = !valid_ || v.mode() != mode_ || v.color_select() != color_select_ || v.blink_enabled() != blink_enabled_;
+  const bool full = !valid_ || v.mode() != mode_ || v.color_select() != color_select_;
   if (full) {
     RenderFrame(m, raster, phase);
     rects_.push_back(Rect{0, 0, raster.width, raster.height});
@@ -58,7 +58,6 @@ const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase
   valid_ = true;
   mode_ = v.mode();
   color_select_ = v.color_select();
-  blink_enabled_ = v.blink_enabled();
   blink_on_ = phase.blink_on;
   cursor_on_ = cursor_on;
   cursor_col_ = v.cursor_col();

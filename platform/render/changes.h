@@ -47,7 +47,6 @@ class DirtyRegion {
   // What the raster shows.
   int mode_ = -1;
   uint8_t color_select_ = 0;
-  bool blink_enabled_ = false;
   bool blink_on_ = true;
   bool cursor_on_ = false;
   int cursor_col_ = 0, cursor_row_ = 0;
