@@ -5,27 +5,17 @@
 # compiler does. tools/check-layers.sh holds every #include to this list and
 # docs/platform.md and README.md to its table. Called once every target exists.
 
-# Our targets below `dir`, the tests', benchmarks' and fuzzers' left out:
+# Our targets, the tests', benchmarks' and fuzzers' left out:
 # they stand outside the layers.
-function(_pc89_layer_targets dir out)
+function(_pc89_layer_targets out)
+  pc89_targets(all "tests|bench|fuzz")
   set(found "")
-  set(pending "${dir}")
-  while(pending)
-    list(POP_FRONT pending d)
-    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${d}")
-    if(rel MATCHES "^(tests|bench|fuzz)(/|$)")
-      continue()
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE|INTERFACE_LIBRARY)$")
+      list(APPEND found ${t})
     endif()
-    get_property(subdirs DIRECTORY "${d}" PROPERTY SUBDIRECTORIES)
-    get_property(targets DIRECTORY "${d}" PROPERTY BUILDSYSTEM_TARGETS)
-    list(APPEND pending ${subdirs})
-    foreach(t IN LISTS targets)
-      get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE|INTERFACE_LIBRARY)$")
-        list(APPEND found ${t})
-      endif()
-    endforeach()
-  endwhile()
+  endforeach()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -88,7 +78,7 @@ function(_pc89_passed_on t ours out)
 endfunction()
 
 function(pc89_write_layers file)
-  _pc89_layer_targets("${CMAKE_SOURCE_DIR}" ours)
+  _pc89_layer_targets(ours)
   set(text "")
   set(folders "")
   foreach(t IN LISTS ours)
@@ -136,7 +126,7 @@ endfunction()
 # passes on its links. So an include of a layer not linked does not even
 # compile. (The tests, benchmarks and fuzzers see the whole tree.)
 function(pc89_stage_headers)
-  _pc89_layer_targets("${CMAKE_SOURCE_DIR}" ours)
+  _pc89_layer_targets(ours)
   foreach(t IN LISTS ours)
     get_target_property(type ${t} TYPE)
     _pc89_sources(${t} sources)
