@@ -35,15 +35,19 @@ void Clock::SetSpeed(double speed) {
 }
 
 void Clock::HoldAt(int64_t t) {
+  const bool was_held = held();
   hold_at_ = std::max(t, now_);
   if (held() && !held_host_ && host_us_) held_host_ = host_us_();
+  if (!was_held && held() && on_hold_) on_hold_(true);
 }
 
 void Clock::Release() {
   if (hold_at_ == kForever) return;
   const bool was_held = held();
   hold_at_ = kForever;
-  if (was_held) Anchor();
+  if (!was_held) return;
+  Anchor();
+  if (on_hold_) on_hold_(false);
 }
 
 void Clock::SkipTo(int64_t t) {

@@ -23,9 +23,10 @@ class Clock {
   void AdvanceTo(int64_t t) {
     if (t <= now_) return;
     if (t >= mark_) CrossMark(t);
-    const bool was_skipping = skipping();
+    const bool was_skipping = skipping(), was_held = held();
     now_ = t;
     if (was_skipping && !skipping()) Anchor();
+    if (!was_held && held() && on_hold_) on_hold_(true);
   }
   void Advance(int64_t dt) { AdvanceTo(now_ + dt); }
 
@@ -50,6 +51,10 @@ class Clock {
   // waits sleep until the host's input, and work waits for the release.
   void HoldAt(int64_t t);
   void Release();
+  // Told as a hold begins (true: emulated time stands still from now) and
+  // as it is released (false: play time has gone on by the hold), so that
+  // the live sound can fall silent through it.
+  void SetHoldHandler(std::function<void(bool held)> on_hold) { on_hold_ = std::move(on_hold); }
   bool held() const { return now_ >= hold_at_; }
   int64_t hold_at() const { return hold_at_; }
   // Runs on virtual time up to `t` (waits end at once, work is not paced,
@@ -95,6 +100,7 @@ class Clock {
   void Anchor();
   int64_t mark_ = kForever;
   std::function<void(int64_t, int64_t)> on_mark_;
+  std::function<void(bool)> on_hold_;
 
   void CrossMark(int64_t to);
 };

@@ -33,7 +33,10 @@ bool SpeakerOutputs::Open(Machine& m, const SpeakerOutputOptions& options, std::
       return false;
     }
   }
-  if (options.device) device_ = MakeSpeakerOutput();
+  if (options.device) {
+    device_ = options.make_device();
+    m.clock.SetHoldHandler([this, &m](bool held) { Hold(m, held); });
+  }
   m.speaker.SetListener([this, &m](const ToneChange& c) { Change(m.clock, c); });
   return true;
 }
@@ -54,6 +57,17 @@ void SpeakerOutputs::Change(const Clock& clock, const ToneChange& c) {
     log_.Write(line, static_cast<size_t>(n));
   }
   if (wav_) wav_->Change(c);
+}
+
+// Emulated time stands still through a hold, but the host's sound device
+// would go on playing the tone it was given: it is told of a silence where
+// the hold begins and of the tone again where it ends, both at their play
+// times, which go on across the hold.
+void SpeakerOutputs::Hold(const Machine& m, bool held) {
+  if (!device_ || !m.speaker.sounding()) return;
+  ToneChange c = held ? ToneChange{} : m.speaker.current();
+  c.time_us = m.clock.Now();
+  device_->Change(Timed(m.clock, c));
 }
 
 bool SpeakerOutputs::Close(Machine& m, std::string& error) {
@@ -82,6 +96,7 @@ bool SpeakerOutputs::Close(Machine& m, std::string& error) {
 void SpeakerOutputs::Abandon(Machine& m) {
   m.speaker.SetListener(nullptr);
   if (!device_) return;
+  m.clock.SetHoldHandler(nullptr);
   // A notice the front-end has not taken yet outlives the device.
   if (notice_.empty()) notice_ = device_->TakeNotice();
   device_.reset();

@@ -2,9 +2,12 @@
 // host's sound device (loaded at the first tone), a WAV recording, and a log
 // of its changes, both through the one output writer. A file that cannot be
 // written fails the run (see exit_status::AfterOutputs); no sound device,
-// and a recording cut at the WAV format's 4 GiB, are only notices.
+// and a recording cut at the WAV format's 4 GiB, are only notices. While the
+// clock is held (a paused --play) the device is silent, and the tone that
+// sounded goes on at the release; the files, on emulated time, never see it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +27,8 @@ struct SpeakerOutputOptions {
   // The most sample bytes the recording takes: the format's limit, unless a
   // test asks for less.
   uint64_t wav_max_bytes = WavRecorder::kMaxDataBytes;
+  // The device when `device` is set: the host's, unless a test gives its own.
+  std::function<std::unique_ptr<SpeakerOutput>()> make_device = MakeSpeakerOutput;
 };
 
 class SpeakerOutputs {
@@ -51,6 +56,7 @@ class SpeakerOutputs {
  private:
   static TimedTone Timed(const Clock& clock, const ToneChange& c);
   void Change(const Clock& clock, const ToneChange& c);
+  void Hold(const Machine& m, bool held);
 
   std::unique_ptr<SpeakerOutput> device_;
   std::unique_ptr<WavRecorder> wav_;
