@@ -296,7 +296,11 @@
   let soundOn = params.get('mute') !== '1';
   let audio = null;
   let tone = { hz: 0, actual: 0 };  // the latest change
-  const kVolume = 0.12, kRamp = 0.0015, kLatency = 0.03, kTolerance = 0.003;
+  const kVolume = 0.12;
+  // The sound device's timing, from the module (in seconds): latency, how far
+  // the clocks may part before silence moves, and the ramp. Read once its
+  // runtime is up; nothing sounds before then.
+  let timing = null;
 
   function startAudio() {
     if (audio) {
@@ -316,7 +320,7 @@
       // offset: audio-clock seconds minus host seconds; latency: how much
       // later changes sound; level: where the scheduled gain ends;
       // silentFrom: when the last silence begins.
-      audio = { ctx, osc, gain, offset: null, latency: kLatency, level: 0, silentFrom: 0 };
+      audio = { ctx, osc, gain, offset: null, latency: 0, level: 0, silentFrom: 0 };
       ctx.onstatechange = () => { pc89.audio = ctx.state; };
       pc89.audio = ctx.state;
       if (soundOn && tone.hz > 0) toneAt(ctx.currentTime, tone.actual, kVolume);
@@ -338,18 +342,18 @@
     const now = heard - (stamp && stamp.performanceTime > 0 ? stamp.performanceTime : performance.now()) / 1000;
     if (audio.offset === null) {
       audio.offset = now;
-      audio.latency = kLatency + Math.max(0, ctx.currentTime - heard);
+      audio.latency = timing.latency + Math.max(0, ctx.currentTime - heard);
     }
     let at = ms / 1000 + audio.offset + audio.latency;
-    if (afterSilence && Math.abs(now - audio.offset) > kTolerance) {
+    if (afterSilence && Math.abs(now - audio.offset) > timing.tolerance) {
       const gap = at - audio.silentFrom;
-      const moved = Math.max(at + now - audio.offset, audio.silentFrom + Math.max(gap / 2, Math.min(gap, kRamp)));
+      const moved = Math.max(at + now - audio.offset, audio.silentFrom + Math.max(gap / 2, Math.min(gap, timing.ramp)));
       audio.offset += moved - at;
       at = moved;
     }
     if (at < ctx.currentTime) {
       // Late: from now on with some room, so that the next change is not.
-      const moved = ctx.currentTime + kRamp;
+      const moved = ctx.currentTime + timing.ramp;
       audio.offset += moved - at;
       at = moved;
     }
@@ -362,7 +366,7 @@
     if (hz > 0) audio.osc.frequency.setValueAtTime(hz, at);
     if (level === audio.level) return;
     g.setValueAtTime(audio.level, at);
-    g.linearRampToValueAtTime(level, at + kRamp);
+    g.linearRampToValueAtTime(level, at + timing.ramp);
     if (level === 0) audio.silentFrom = at;
     audio.level = level;
   }
@@ -377,12 +381,12 @@
 
   // Whatever sounds or waits to sound ramps down now.
   function silenceNow() {
-    if (!audio) return;
+    if (!audio || !timing) return;
     const t = audio.ctx.currentTime;
     const g = audio.gain.gain;
     g.cancelScheduledValues(t);
     g.setValueAtTime(g.value, t);
-    g.linearRampToValueAtTime(0, t + kRamp);
+    g.linearRampToValueAtTime(0, t + timing.ramp);
     audio.level = 0;
     audio.silentFrom = t;
   }
@@ -417,6 +421,14 @@
       instantiateWasm(imports, receive) {
         compiled.then((m) => WebAssembly.instantiate(m, imports).then((inst) => receive(inst, m))).catch(fail);
         return {};
+      },
+      // `this`: the module (the menu's too, which is not `instance`).
+      onRuntimeInitialized() {
+        timing = timing || {
+          latency: this._pc89_web_tone_latency(),
+          tolerance: this._pc89_web_tone_tolerance(),
+          ramp: this._pc89_web_tone_ramp(),
+        };
       },
       pc89Frame: frame,
       pc89TakeKey() {

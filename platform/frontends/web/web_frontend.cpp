@@ -12,6 +12,8 @@
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
 #include "platform/render/raster.h"
+#include "platform/sound/tone_player.h"
+#include "platform/sound/voice.h"
 
 // The page's side (web/src/page.js) gives these as Module.pc89*. The
 // calls only go this way, so the page never needs a pointer into the
@@ -37,6 +39,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pc89_web_key(const char* name, const char* p
   pc89::Key k;
   return pc89::WebKey(name, physical, modifiers, k) ? k.ch | k.scan << 8 : -1;
 }
+
+// The page plays the tones itself, with the same timing as the sound device:
+// how late a tone sounds after its host time, how far the clocks may part
+// before silence moves, and how long a tone ramps in or out. In seconds.
+extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_latency() {
+  return pc89::TonePlayer::kLatencyUs / 1e6;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_tolerance() {
+  return pc89::TonePlayer::kToleranceUs / 1e6;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_ramp() { return pc89::SquareVoice::kRampSeconds; }
 
 namespace pc89 {
 
