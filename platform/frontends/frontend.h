@@ -69,4 +69,16 @@ class Frontend : public Host {
   Player* player_ = nullptr;
 };
 
+// A front-end that cannot run in this place at all (no terminal, no display)
+// words its refusal with NotHere: it says only what is wrong and how to mend
+// it here, and the launcher adds which front-ends to try instead.
+inline constexpr char kNotHereMark = '\x1f';
+inline std::string NotHere(std::string what) { return what + kNotHereMark; }
+// Whether `error` came from NotHere; takes the mark off.
+inline bool TakeNotHere(std::string& error) {
+  if (error.empty() || error.back() != kNotHereMark) return false;
+  error.pop_back();
+  return true;
+}
+
 }  // namespace pc89

@@ -1,5 +1,7 @@
 #include "platform/launch/frontend_choice.h"
 
+#include <vector>
+
 #include "platform/charset/quote.h"
 
 namespace pc89 {
@@ -18,15 +20,18 @@ const FrontendChoice* Find(std::string_view name) {
 
 bool IsFrontendName(std::string_view name) { return Find(name) != nullptr; }
 
-std::string FrontendNames() {
+std::string FrontendNames(std::string_view except) {
   size_t n = 0;
   const FrontendChoice* all = FrontendChoices(n);
-  std::string names;
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0) names += i + 1 == n ? " or " : ", ";
-    names += all[i].name;
+  std::vector<std::string_view> names;
+  for (size_t i = 0; i < n; ++i)
+    if (all[i].name != except) names.push_back(all[i].name);
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
   }
-  return names;
+  return text;
 }
 
 std::string UnknownFrontend(std::string_view shown_name) {

@@ -30,8 +30,8 @@ inline constexpr const char* kHeadlessFrontend = "headless";
 // The message for a front-end this build has not: "unknown front-end 'tv':
 // choose terminal, window or headless".
 std::string UnknownFrontend(std::string_view shown_name);
-// The names for a message: "terminal, window or headless".
-std::string FrontendNames();
+// The names for a message: "terminal, window or headless"; all but `except`.
+std::string FrontendNames(std::string_view except = {});
 // Null, with a message, when `name` is no front-end of this build or the
 // front-end cannot run here.
 std::unique_ptr<Frontend> MakeFrontend(const std::string& name, const RunOptions& options, std::string& error);

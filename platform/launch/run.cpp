@@ -26,12 +26,13 @@ namespace pc89 {
 
 namespace {
 
-// A front-end that cannot run here names the ones that would do; how to
-// choose one depends on the executable.
-std::string FrontendRefusal(const RunOptions& options, const std::string& error) {
-  const std::string tail = "front-end";
-  if (error.size() < tail.size() || error.compare(error.size() - tail.size(), tail.size(), tail) != 0) return error;
-  return error + (options.standalone ? " with PC89_FRONTEND" : " with --frontend");
+// Where a front-end cannot run here at all, the others might: name them, and
+// how to choose one, which depends on the executable.
+std::string FrontendRefusal(const RunOptions& options, const std::string& name, std::string error) {
+  const std::string others = FrontendNames(name);
+  if (!TakeNotHere(error) || others.empty()) return error;
+  return error + ", or choose the " + others + " front-end" +
+         (options.standalone ? " with PC89_FRONTEND" : " with --frontend");
 }
 
 void Say(const std::string& line) { std::fprintf(stderr, "pc89: %s\n", line.c_str()); }
@@ -104,11 +105,11 @@ bool StartRun(const RunOptions& options, Run& run, std::string& error) {
   if (!options.play.empty() && !(run.player = LoadPlayer(options, run.played, error))) return false;
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   run.frontend = MakeFrontend(name, options, error);
-  if (!run.frontend) return error = FrontendRefusal(options, error), false;
+  if (!run.frontend) return error = FrontendRefusal(options, name, error), false;
   run.session = std::make_unique<Session>();
   Machine& m = run.session->machine;
   m.host = run.frontend.get();
-  if (!run.frontend->Start(m, error)) return error = FrontendRefusal(options, error), false;
+  if (!run.frontend->Start(m, error)) return error = FrontendRefusal(options, name, error), false;
   // A recording played starts its BIOS clock where the session's did.
   if (run.player && run.played.time_of_day_us) m.clock.SetStartOfDay(*run.played.time_of_day_us);
   // The run's seed, so that its recording can repeat it: the command line's,

@@ -105,8 +105,8 @@ void TerminalFrontend::Restore(Machine& m) {
 
 std::unique_ptr<Frontend> MakeTerminalFrontend(const LiveOptions& options, std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    error = "the terminal front-end needs a terminal, but standard input or output is not one: "
-            "run the program in a terminal, or choose the headless or window front-end";
+    error = NotHere("the terminal front-end needs a terminal, but standard input or output is not one: "
+                    "run the program in a terminal");
     return nullptr;
   }
   if (!tty_guard::InForeground(STDIN_FILENO)) {

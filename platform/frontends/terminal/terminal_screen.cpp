@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/charset/quote.h"
+#include "platform/frontends/frontend.h"
 
 namespace pc89 {
 
@@ -34,23 +35,21 @@ TerminalScreen::~TerminalScreen() { Close(); }
 bool TerminalScreen::Open(std::string& error) {
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
-    error = "TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color) "
-            "or choose the window or headless front-end";
+    error = NotHere("TERM is not set, so the terminal's type is unknown: set it (for example TERM=xterm-256color)");
     return false;
   }
   // newterm reads the description once and gives null for a type it does
   // not know (a setupterm first would read it twice).
   screen_ = newterm(nullptr, stdout, stdin);
   if (!screen_) {
-    error = "the terminal type '" + QuoteForMessage(term) + "' is not known here: set TERM to one that is "
-            "(for example xterm-256color) or choose the window or headless front-end";
+    error = NotHere("the terminal type '" + QuoteForMessage(term) + "' is not known here: set TERM to one that is "
+                    "(for example xterm-256color)");
     return false;
   }
   set_term(screen_);
   if (Cap("cup").empty() || tigetflag("hc") > 0) {
-    error = "the terminal type '" + QuoteForMessage(term) + "' cannot place the cursor, so it cannot show the PC's "
-            "screen: run in a terminal that can (for example TERM=xterm-256color) or choose the window or "
-            "headless front-end";
+    error = NotHere("the terminal type '" + QuoteForMessage(term) + "' cannot place the cursor, so it cannot show "
+                    "the PC's screen: run in a terminal that can (for example TERM=xterm-256color)");
     Close();
     return false;
   }

@@ -190,7 +190,7 @@ class WindowFrontend final : public Frontend {
       }
       why = SDL_GetError();
     }
-    error = "no display for the window (" + why + "): run it on a desktop, or choose the terminal or headless front-end";
+    error = NotHere("no display for the window (" + why + "): run it on a desktop");
     return false;
   }
 
