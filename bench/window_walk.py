@@ -11,25 +11,7 @@ Usage: window_walk.py PC89 X_FRAMES X_RECTS [RUNS]
 """
 import os, subprocess, sys, time
 
-PERIOD = 1 / 60
-
-
-def cpu_ns(pid):
-    try:
-        with open(f"/proc/{pid}/schedstat") as f:
-            return int(f.read().split()[0])
-    except OSError:
-        return None
-
-
-def walk(frames):
-    best, start = (0, 0), 0
-    for i in range(1, len(frames) + 1):
-        if i == len(frames) or frames[i][0] - frames[i - 1][0] > 0.05:
-            if i - start > best[1] - best[0]:
-                best = (start, i)
-            start = i
-    return frames[best[0]:best[1]]
+from walk import cpu_ns, latest_after_tick, walk
 
 
 def one_run(pc89, x_frames, env):
@@ -53,7 +35,7 @@ def one_run(pc89, x_frames, env):
         return None
     i = frames.index(w[0])
     span = w[-1][0] - w[0][0]
-    late = min(max(((f[0] - ph) % PERIOD) for f in w) for ph in [f[0] % PERIOD for f in w])
+    late = latest_after_tick(w)
     # A frame's line comes once the next frame starts: the CPU read with it
     # is that of the frame before.
     cpu_before = frames[i][1]

@@ -16,15 +16,8 @@ Usage: rat_walk.py PC89 NCURSES_CELLS COLSxROWS [RUNS]
 """
 import fcntl, json, os, pty, re, select, struct, sys, termios, time
 
-PERIOD = 1 / 60
-
-
-def cpu_ns(pid):
-    try:
-        with open(f"/proc/{pid}/schedstat") as f:
-            return int(f.read().split()[0])
-    except OSError:
-        return None
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from walk import cpu_ns, latest_after_tick, walk  # noqa: E402
 
 
 def run_pty(argv, cols, rows, keys, seconds, until_exit=False):
@@ -90,31 +83,12 @@ def frames_of(reads):
     return frames
 
 
-def walk(frames):
-    best, start = (0, 0), 0
-    for i in range(1, len(frames) + 1):
-        if i == len(frames) or frames[i][0] - frames[i - 1][0] > 0.05:
-            if i - start > best[1] - best[0]:
-                best = (start, i)
-            start = i
-    return frames[best[0]:best[1]]
-
-
 def figures(w, cpu_before):
     n = len(w)
     span = w[-1][0] - w[0][0]
     fps = (n - 1) / span if span > 0 else 0
-    # The ticks' phase: the least time past a tick, over all frames.
-    phases = [(f[0] % PERIOD) for f in w]
-    import math
-    # Circular: choose the phase that makes every lateness smallest at its worst.
-    best = None
-    for p in phases:
-        late = max(((f[0] - p) % PERIOD) for f in w)
-        if best is None or late < best[1]:
-            best = (p, late)
     cpu = (w[-1][2] - cpu_before) / 1e3 if w[-1][2] is not None and cpu_before is not None else float("nan")
-    return fps, best[1] * 1000, cpu / n, n
+    return fps, latest_after_tick(w) * 1000, cpu / n, n
 
 
 def main():

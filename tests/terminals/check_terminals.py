@@ -263,9 +263,9 @@ class Display:
             subprocess.run(["xdotool", "windowmap", win], env=self.env, stderr=subprocess.DEVNULL)
             subprocess.run(["xdotool", "windowfocus", "--sync", win], env=self.env, stderr=subprocess.DEVNULL)
 
-    def key(self, spec):
+    def key(self, keys):
         if self.kind == "x":
-            subprocess.run(["xdotool", "key", "--clearmodifiers", spec], env=self.env)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=self.env)
 
     def title(self, win):
         if self.kind != "x":
@@ -351,10 +351,10 @@ sleep 600
         kept = KEPT.get(name, set())
         if kept:
             notes.append("kept by the terminal: " + " ".join(sorted(kept)))
-        for spec, _ in KEYS if typed else []:
-            if spec in kept:
+        for keys, _ in KEYS if typed else []:
+            if keys in kept:
                 continue
-            d.key(spec)
+            d.key(keys)
             time.sleep(0.08)  # each key on its own: Esc and a key together are Alt with it
         d.key("b")
         time.sleep(0.3)
@@ -410,7 +410,7 @@ sleep 600
         if typed:
             keys = recorded_keys(out + ".keys")
             want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
-            missing = [spec for spec, w in KEYS if w not in keys and spec not in kept]
+            missing = [keys for keys, w in KEYS if w not in keys and keys not in kept]
             extra = [k for k in keys if k not in want]
             results["keys"] = not missing and not extra
             if missing:

@@ -1,0 +1,34 @@
+"""What the walk scripts share: a process's CPU, the rat's walk among the
+frames, and how late its frames came after the display's ticks.
+
+A frame is a tuple whose first item is its time in seconds. The ticks' phase
+is found from the frames themselves: the phase that makes the latest frame
+least late, so a frame a whole period late would look on time; the frame
+rate guards against that.
+"""
+
+PERIOD = 1 / 60
+
+
+def cpu_ns(pid):
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0])
+    except OSError:
+        return None
+
+
+def walk(frames):
+    """The longest run of frames with no gap over 50 ms: the walk itself."""
+    best, start = (0, 0), 0
+    for i in range(1, len(frames) + 1):
+        if i == len(frames) or frames[i][0] - frames[i - 1][0] > 0.05:
+            if i - start > best[1] - best[0]:
+                best = (start, i)
+            start = i
+    return frames[best[0]:best[1]]
+
+
+def latest_after_tick(w):
+    """Seconds: the latest any frame of `w` came after the tick before it."""
+    return min(max(((f[0] - phase) % PERIOD) for f in w) for phase in [f[0] % PERIOD for f in w])
