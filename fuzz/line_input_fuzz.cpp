@@ -15,6 +15,7 @@
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
 #include "platform/runtime/textio.h"
+#include "platform/stops/stops.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class FuzzHost final : public Host {
 
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
     Feed(m);
-    if (kind == WaitKind::kKey && !m.keyboard.HasKey() && !m.break_pending) return m.RequestStop(StopRequest::ScriptDone());
+    if (kind == WaitKind::kKey && !m.keyboard.HasKey() && !m.break_pending) return m.RequestStop(stops::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine& m, PollKind kind) override {
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Operations that read nothing cannot run forever.
     for (size_t step = 0; step < 256; ++step) RunOp(ops[step % nops], ops[(step + 1) % nops]);
   } catch (const ProgramExit& e) {
-    Check(e.code == 106 || e.code == exit_status::kBreak || e.code == exit_status::kRanOut);
+    Check(e.code == 106 || e.code == stops::kBreak || e.code == stops::kRanOut);
   }
   const Video& v = m.video;
   Check(v.cursor_col() >= 0 && v.cursor_col() < kTextCols && v.cursor_row() >= 0 && v.cursor_row() < kTextRows);

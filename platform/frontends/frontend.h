@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/machine/host.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -36,7 +37,7 @@ class Frontend : public Host {
   virtual void AfterRun() {}
   // The program ended with a failure of the platform (already reported);
   // restore the host as quickly as possible.
-  virtual void Abort(Machine& m) { Finish(m, exit_status::kPlatformFault); }
+  virtual void Abort(Machine& m) { Finish(m, stops::kPlatformFault); }
   // Whether the speaker is heard on the host's sound device in this
   // front-end (unless the run is muted).
   virtual bool PlaysSound() const { return false; }

@@ -75,7 +75,7 @@ void Player::Do(Machine& m, Control c) {
       return;
     }
     case Control::kStop:
-      m.RequestStop(StopRequest::PlayStopped());
+      m.RequestStop(stops::PlayStopped());
       return;
   }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -25,7 +26,7 @@ struct PlayRecording {
   // How a run that ends as the session did stops at length_us; where the
   // program ended the session itself, it gets there alone, and is only
   // stopped so once past it.
-  StopRequest end = StopRequest::RecordingEnd(exit_status::kRanOut);
+  StopRequest end = stops::RecordingEnd(stops::kRanOut);
   bool ended_by_program = false;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/keyscript/numbers.h"
 #include "platform/machine/keymap.h"
 #include "platform/spelling/suggest.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -140,26 +141,26 @@ int ScriptEnd::Status() const {
   switch (how) {
     case kExit: return value;
     case kBreak:
-    case kWindowClosed: return exit_status::kBreak;
-    case kSignal: return exit_status::kSignalBase + value;
-    case kDisplayLost: return exit_status::kDisplayLost;
-    case kRanOut: return exit_status::kRanOut;
+    case kWindowClosed: return stops::kBreak;
+    case kSignal: return stops::kSignalBase + value;
+    case kDisplayLost: return stops::kDisplayLost;
+    case kRanOut: return stops::kRanOut;
     case kFault: break;
   }
-  return exit_status::kPlatformFault;
+  return stops::kPlatformFault;
 }
 
 StopRequest ScriptEnd::Stop() const {
   switch (how) {
-    case kSignal: return StopRequest::FatalSignal(value);
-    case kRanOut: return StopRequest::TimeLimit();
-    case kFault: return StopRequest::HostFault();
-    case kDisplayLost: return StopRequest::DisplayLost();
+    case kSignal: return stops::FatalSignal(value);
+    case kRanOut: return stops::TimeLimit();
+    case kFault: return stops::HostFault();
+    case kDisplayLost: return stops::DisplayLost();
     case kExit:
     case kBreak:
     case kWindowClosed: break;
   }
-  return StopRequest::RecordingEnd(Status());
+  return stops::RecordingEnd(Status());
 }
 
 bool KeyScriptReader::CutOff() const {

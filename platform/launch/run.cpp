@@ -15,6 +15,7 @@
 #if !defined(__EMSCRIPTEN__)
 #include "platform/frontends/headless/headless_frontend.h"  // ReadScriptFile, for --play
 #endif
+#include "platform/launch/exit_status.h"
 #include "platform/launch/frontend_choice.h"
 #include "platform/launch/play_recording.h"
 #include "platform/launch/run_outputs.h"
@@ -47,9 +48,9 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
   const Machine& m = s.machine;
   ScriptEnd end;
   end.time_us = m.clock.Now();
-  using Cause = StopRequest::Cause;
+  using stops::Cause;
   if (m.stop) {
-    switch (m.stop->cause) {
+    switch (stops::CauseOf(*m.stop)) {
       case Cause::kFatalSignal:
         end.how = ScriptEnd::kSignal;
         end.value = m.stop->status - exit_status::kSignalBase;
@@ -58,6 +59,7 @@ ScriptEnd EndOfRun(const Session& s, const Frontend& frontend, int code) {
       case Cause::kTimeLimit: end.how = ScriptEnd::kRanOut; break;
       case Cause::kDisplayLost: end.how = ScriptEnd::kDisplayLost; break;
       case Cause::kHostFault: end.how = ScriptEnd::kFault; break;
+      case Cause::kNone:
       case Cause::kRecordingEnd:
       case Cause::kPlayStopped: end.value = m.stop->status; break;
     }

@@ -1,6 +1,7 @@
 #include "platform/runtime/session.h"
 
 #include "platform/runtime/crt.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -23,7 +24,7 @@ void ActOnInterrupt(Session& s) {
   m.keyboard.Flush();
   s.crt.pending_scan = -1;
   Write("^C");
-  throw ProgramExit{exit_status::kBreak};
+  throw ProgramExit{stops::kBreak};
 }
 
 }  // namespace

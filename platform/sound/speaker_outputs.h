@@ -1,7 +1,7 @@
 // Where the speaker goes besides the machine, for every front-end alike: the
 // host's sound device (loaded at the first tone), a WAV recording, and a log
 // of its changes, both through the one output writer. A file that cannot be
-// written fails the run (see exit_status::AfterOutputs); no sound device,
+// written fails the run (see AfterOutputs in platform/stops/stops.h); no sound device,
 // and a recording cut at the WAV format's 4 GiB, are only notices. While the
 // clock is held (a paused --play) the device is silent, and the tone that
 // sounded goes on at the release; the files, on emulated time, never see it.

@@ -12,6 +12,7 @@
 #include "platform/machine/keymap.h"
 #include "platform/runtime/crt.h"
 #include "platform/runtime/system.h"
+#include "platform/stops/stops.h"
 
 namespace pc89::testing {
 
@@ -38,7 +39,7 @@ size_t Utf8Offset(const std::string& s, int n) {
 class TestHost final : public Host {
  public:
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    if (kind == WaitKind::kKey && !m.keyboard.HasKey()) return m.RequestStop(StopRequest::ScriptDone());
+    if (kind == WaitKind::kKey && !m.keyboard.HasKey()) return m.RequestStop(stops::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine&, PollKind) override {}

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/charset/quote.h"
+#include "platform/launch/exit_status.h"
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
-#include "platform/machine/host.h"
 #include "platform/spelling/suggest.h"
 #include "tools/pc89/programs.h"
 

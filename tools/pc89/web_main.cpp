@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/charset/quote.h"
+#include "platform/launch/exit_status.h"
 #include "platform/launch/options.h"
 #include "platform/launch/run.h"
-#include "platform/machine/host.h"
 #include "tools/pc89/programs.h"
 
 EM_JS(void, pc89_js_program, (const char* name, const char* what),

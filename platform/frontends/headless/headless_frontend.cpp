@@ -18,6 +18,7 @@
 #include "platform/machine/machine.h"
 #include "platform/outputs/output_file.h"
 #include "platform/outputs/screen_files.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -104,12 +105,12 @@ class HeadlessFrontend final : public Frontend {
 
   int Finish(Machine& m, int exit_code) override {
     m.keyboard.SetSource(nullptr);
-    return exit_status::AfterOutputs(exit_code, snaps_ok_);
+    return stops::AfterOutputs(exit_code, snaps_ok_);
   }
 
   void Poll(Machine& m, PollKind kind) override {
-    if (const int sig = StopSignals::Caught()) return m.RequestStop(StopRequest::FatalSignal(sig));
-    if (m.clock.Now() > max_us_) return m.RequestStop(StopRequest::TimeLimit());
+    if (const int sig = StopSignals::Caught()) return m.RequestStop(stops::FatalSignal(sig));
+    if (m.clock.Now() > max_us_) return m.RequestStop(stops::TimeLimit());
     if (m.clock.Now() >= EndStopTime()) return StopAtEnd(m);
     // Keys and Ctrl-Break also arrive while the program works (so a break
     // ends a long drawing); snapshots wait for a wait of the program.
@@ -124,15 +125,15 @@ class HeadlessFrontend final : public Frontend {
 
   // Virtual time: sleeping is moving the clock to the next thing that happens.
   bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
-    if (const int sig = StopSignals::Caught()) return Stop(m, StopRequest::FatalSignal(sig));
+    if (const int sig = StopSignals::Caught()) return Stop(m, stops::FatalSignal(sig));
     // Waiting for a key that will never come (a recording's end comes).
     const int64_t end = EndStopTime(true);
-    if (WantsKey(kind) && !MoreToCome(m) && end == kForever) return Stop(m, StopRequest::ScriptDone());
+    if (WantsKey(kind) && !MoreToCome(m) && end == kForever) return Stop(m, stops::ScriptDone());
     const int64_t target = std::min({deadline, NextEventTime(m), end});
-    if (target == kForever) return Stop(m, StopRequest::ScriptDone());
+    if (target == kForever) return Stop(m, stops::ScriptDone());
     if (target > max_us_) {
       m.clock.AdvanceTo(max_us_);
-      return Stop(m, StopRequest::TimeLimit());
+      return Stop(m, stops::TimeLimit());
     }
     m.clock.AdvanceTo(target);
     if (target == end) return StopAtEnd(m), false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host/host_clock.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -24,7 +25,7 @@ void LiveRun::End() {
 
 bool LiveRun::TakeStop(Machine& m) const {
   if (!m.stop && caught_signal_)
-    if (const int sig = caught_signal_()) m.RequestStop(StopRequest::FatalSignal(sig));
+    if (const int sig = caught_signal_()) m.RequestStop(stops::FatalSignal(sig));
   return m.stop.has_value();
 }
 

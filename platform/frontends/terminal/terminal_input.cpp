@@ -13,6 +13,7 @@
 #include "platform/frontends/terminal/tty_guard.h"
 #include "platform/host/host_clock.h"
 #include "platform/machine/machine.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -77,7 +78,7 @@ void TerminalFrontend::Pump(Machine& m, int64_t now, const pollfd* polled) {
   input_.decoder.Expire(now, inputs);
   Deliver(m, inputs);
   if (live_.TakeStop(m)) return;
-  if (input_.hung_up) return m.RequestStop(StopRequest::FatalSignal(SIGHUP));
+  if (input_.hung_up) return m.RequestStop(stops::FatalSignal(SIGHUP));
   if (frames_.force || (!layout_.too_small && live_.FrameDue(now))) Redraw(now, false);
   ShowStatus(m);
 }

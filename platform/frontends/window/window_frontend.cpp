@@ -21,6 +21,7 @@
 #include "platform/machine/machine.h"
 #include "platform/render/changes.h"
 #include "platform/render/raster.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 
@@ -67,7 +68,7 @@ class WindowFrontend final : public Frontend {
   }
 
   int Finish(Machine& m, int exit_code) override {
-    int status = exit_status::kPlatformFault;
+    int status = stops::kPlatformFault;
     Guard(m, [&] { status = End(m, exit_code); });
     Shut();
     return status;
@@ -114,7 +115,7 @@ class WindowFrontend final : public Frontend {
 
   void Fault(Machine& m, const char* what) noexcept {
     if (!m.stop) std::fprintf(stderr, "pc89: the window failed: %s\n", what);
-    m.RequestStop(StopRequest::HostFault());
+    m.RequestStop(stops::HostFault());
   }
 
   bool Open(Machine& m, std::string& error) {
@@ -164,8 +165,8 @@ class WindowFrontend final : public Frontend {
     }
     // A signal or a lost display while the last screen stood ends it as it
     // would have ended the program.
-    if (m.stop && (m.stop->cause == StopRequest::Cause::kFatalSignal ||
-                   m.stop->cause == StopRequest::Cause::kDisplayLost))
+    if (m.stop && (stops::CauseOf(*m.stop) == stops::Cause::kFatalSignal ||
+                   stops::CauseOf(*m.stop) == stops::Cause::kDisplayLost))
       exit_code = m.stop->status;
     return exit_code;
   }
@@ -216,7 +217,7 @@ class WindowFrontend final : public Frontend {
       while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
     }
     if (wait_.lost()) {
-      m.RequestStop(StopRequest::DisplayLost());
+      m.RequestStop(stops::DisplayLost());
       return;
     }
     if (player_ && !ending_) {

@@ -15,6 +15,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 namespace {
@@ -98,7 +99,7 @@ PlayRecording Terminated() {
   PlayRecording r;
   r.keys = {{KeyEvent::kKey, KeyForChar('a'), 1'500'000}, {KeyEvent::kKey, KeyForChar('b'), 2'250'000}};
   r.length_us = 3'000'000;
-  r.end = StopRequest::FatalSignal(15);
+  r.end = stops::FatalSignal(15);
   return r;
 }
 
@@ -140,7 +141,7 @@ TEST(Player, AtTheEndTheUserTakesOverOrTheSessionsEndComesAgain) {
   // A session its program ended: played, the program gets there itself.
   PlayRecording own = Terminated();
   own.keys.push_back({KeyEvent::kKey, KeyForChar('x'), 2'500'000});
-  own.end = StopRequest::RecordingEnd(7);
+  own.end = stops::RecordingEnd(7);
   own.ended_by_program = true;
   p = Play(own, {.exit_at_end = true}, {});
   EXPECT_EQ(p.status, 7);

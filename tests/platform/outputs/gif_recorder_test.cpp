@@ -18,6 +18,7 @@
 #include "platform/outputs/screen_gif.h"
 #include "platform/render/raster.h"
 #include "platform/runtime/session.h"
+#include "platform/stops/stops.h"
 #include "tests/support/headless_run.h"
 #include "tests/turtle/png_pixels.h"
 #include "turtle/fly.h"
@@ -325,7 +326,7 @@ TEST_F(GifTest, TheCursorBlinksWhileTheProgramWaits) {
 class VirtualHost final : public Host {
  public:
   void Wait(Machine& m, int64_t deadline, WaitKind kind) override {
-    if (kind == WaitKind::kKey || m.clock.Now() > 3600'000'000) return m.RequestStop(StopRequest::ScriptDone());
+    if (kind == WaitKind::kKey || m.clock.Now() > 3600'000'000) return m.RequestStop(stops::ScriptDone());
     if (deadline != kForever) m.clock.AdvanceTo(deadline);
   }
   void Poll(Machine&, PollKind) override {}

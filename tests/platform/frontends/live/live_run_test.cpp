@@ -19,6 +19,7 @@
 #include "platform/runtime/crt.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/system.h"
+#include "platform/stops/stops.h"
 
 namespace pc89 {
 namespace {
@@ -54,7 +55,7 @@ class FakeLiveFrontend final : public Frontend {
     const int64_t next_key = keys.empty() ? kForever : std::max(keys.front().first, g_host);
     const int64_t wake = live.PlanWake(m, deadline, next_key, g_host);
     if (keys.empty() && wake > end_us) {
-      m.RequestStop(StopRequest::ScriptDone());  // the keys have run out, and a second more
+      m.RequestStop(stops::ScriptDone());  // the keys have run out, and a second more
       return false;
     }
     g_host = std::max(g_host, wake);
