@@ -8,7 +8,7 @@ held to the recording's:
 
 - the same tones, each starting within TOLERANCE_MS of its place on the
   recording's timeline (after the fixed latency, the median offset);
-- the first tone whole: as long as the recording's.
+- the first tone whole: not shorter than the recording's.
 
 The capture's samples are placed on the host's clock by stamping every
 read of the monitor: a sink's own sample clock may run some hundred ppm
@@ -148,7 +148,9 @@ def main():
         print("check-sound: FAIL: a tone is %.1f ms off its place" % worst)
         failed = True
     first_want, first_got = tone_length(want, ow[0]), tone_length(got, og[0])
-    if abs(first_want - first_got) > RATE // 1000:
+    # Whole: not cut short by a device that opened late. Longer is no cut: a
+    # gap of a few ms after it may close up by the tones' own jitter.
+    if first_got < first_want - RATE // 1000:
         print("check-sound: FAIL: the first tone is %d samples, the recording's %d" % (first_got, first_want))
         failed = True
     sys.exit(1 if failed else 0)
