@@ -19,10 +19,10 @@ web=(emscripten nodejs npm chromium firefox-esr)
 # dependencies with dpkg-shlibdeps; its RPM generator runs rpmbuild.
 package=(dpkg-dev file rpm)
 lint=(lintian rpmlint appstream desktop-file-utils)
-# make check-terminals: the real terminals, X under Xvfb, foot under cage
-# (wlroots, headless; it needs Xwayland), screenshots by import and grim, keys by xdotool.
+# make check-terminals: the real terminals, X under Xvfb, foot under sway (wlroots,
+# headless), screenshots by import and grim, keys by xdotool and wtype.
 terminals=(xvfb xauth xdotool x11-xkb-utils imagemagick python3 xterm mlterm kitty alacritty stterm rxvt-unicode
-  xfce4-terminal konsole tmux screen foot cage xwayland grim)
+  xfce4-terminal konsole tmux screen foot sway grim wtype)
 
 want=("${build[@]}")
 for set in "$@"; do

@@ -11,6 +11,8 @@ and the meta key mode are as the user had them.
 Usage: check_terminals.py BUILD_DIR [TERMINAL...]; prints a table and exits 1
 if any installed terminal failed, 77 if none is installed.
 """
+import glob
+import json
 import os
 import shutil
 import subprocess
@@ -212,44 +214,65 @@ class Display:
             self.env.pop("WAYLAND_DISPLAY", None)
             subprocess.run(["setxkbmap", "us"], env=self.env, stderr=subprocess.DEVNULL)
         else:
-            # cage refuses to run as root: it and everything in it run as nobody.
+            # sway on wlroots' headless output: screenshots by grim (screencopy),
+            # keys by wtype (virtual keyboard). It is run as nobody, since a
+            # compositor run as root drops or refuses it.
             runtime = os.path.join(tmp, "xdg")
             os.makedirs(runtime, mode=0o700)
             os.chmod(tmp, 0o777)
             if os.getuid() == 0:
                 shutil.chown(runtime, "nobody")
-            self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
-                            WLR_RENDERER_ALLOW_SOFTWARE="1")
+            self.env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+            if not glob.glob("/dev/dri/renderD*"):
+                self.env["WLR_RENDERER"] = "pixman"
             self.env.pop("DISPLAY", None)
+            self.env.pop("WAYLAND_DISPLAY", None)
+            self.env.pop("SWAYSOCK", None)
+            config = os.path.join(tmp, "sway.conf")
+            with open(config, "w") as f:
+                # No bindings of its own: every key goes to the terminal.
+                f.write("output HEADLESS-1 resolution 1280x900\nxwayland disable\ndefault_border none\n"
+                        "seat * hide_cursor 100\n")
+            os.chmod(config, 0o644)
+            self.procs.append(subprocess.Popen(self.as_user(["sway", "-c", config]), env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                               start_new_session=True))
+            self.ready = self.wayland_socket()
 
     def as_user(self, argv):
         if self.kind == "wayland" and os.getuid() == 0:
-            names = ["XDG_RUNTIME_DIR", "WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER_ALLOW_SOFTWARE",
-                     "WAYLAND_DISPLAY", "HOME", "LANG", "LC_ALL", "PATH"]
+            names = ["XDG_RUNTIME_DIR", "WLR_BACKENDS", "WLR_LIBINPUT_NO_DEVICES", "WLR_RENDERER",
+                     "WAYLAND_DISPLAY", "SWAYSOCK", "HOME", "LANG", "LC_ALL", "PATH"]
             return ["runuser", "-u", "nobody", "--", "env"] + ["%s=%s" % (n, self.env[n]) for n in names
                                                                if n in self.env] + argv
         return argv
 
     def start(self, argv):
-        if self.kind == "wayland":
-            argv = self.as_user(["cage", "-d", "--"] + argv)
-        p = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        p = subprocess.Popen(self.as_user(argv), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                              start_new_session=True)
         self.procs.append(p)
         return p
 
     def wayland_socket(self):
+        runtime = self.env["XDG_RUNTIME_DIR"]
         for _ in range(100):
-            for name in os.listdir(self.env["XDG_RUNTIME_DIR"]):
-                if name.startswith("wayland-") and not name.endswith(".lock"):
-                    self.env["WAYLAND_DISPLAY"] = name
-                    return True
+            names = os.listdir(runtime)
+            display = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            if display and ipc:
+                self.env["WAYLAND_DISPLAY"] = display[0]
+                self.env["SWAYSOCK"] = os.path.join(runtime, ipc[0])
+                return True
             time.sleep(0.05)
         return False
 
     def window(self):
         if self.kind == "wayland":
-            return "wayland" if self.wayland_socket() else None
+            for _ in range(100 if self.ready else 0):
+                if self.title("wayland") == TITLE:
+                    return "wayland"
+                time.sleep(0.1)
+            return None
         for _ in range(100):
             r = subprocess.run(["xdotool", "search", "--name", "^" + TITLE], env=self.env, capture_output=True,
                                text=True)
@@ -263,12 +286,40 @@ class Display:
             subprocess.run(["xdotool", "windowmap", win], env=self.env, stderr=subprocess.DEVNULL)
             subprocess.run(["xdotool", "windowfocus", "--sync", win], env=self.env, stderr=subprocess.DEVNULL)
 
-    def key(self, keys):
+    def key(self, *keys):
+        """Each key on its own: Esc and a key together are Alt with it."""
         if self.kind == "x":
-            subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=self.env)
+            for k in keys:
+                subprocess.run(["xdotool", "key", "--clearmodifiers", k], env=self.env)
+                time.sleep(0.08)
+            return
+        # One wtype for them all, after a pause: each wtype is a new keyboard
+        # with a keymap of its own, and keys sent before the compositor has
+        # taken it are lost or read with the one before.
+        argv = ["wtype", "-s", "300"]
+        for k in keys:
+            *mods, key = k.split("+")
+            if len(key) == 1 and mods in ([], ["shift"]):
+                # Its keymap has one level per key: a capital is its own key.
+                argv += [key.upper() if mods else key]
+            else:
+                argv += [a for m in mods for a in ("-M", m)] + ["-k", key] + [a for m in mods for a in ("-m", m)]
+            argv += ["-s", "80"]
+        subprocess.run(self.as_user(argv), env=self.env)
 
     def title(self, win):
-        if self.kind != "x":
+        if self.kind == "wayland":
+            r = subprocess.run(self.as_user(["swaymsg", "-r", "-t", "get_tree"]), env=self.env, capture_output=True,
+                               text=True)
+            try:
+                nodes = [json.loads(r.stdout)]
+            except ValueError:
+                return None
+            while nodes:  # the one window's title, wherever in the tree it is
+                node = nodes.pop()
+                if node.get("pid"):
+                    return node.get("name")
+                nodes += node.get("nodes", []) + node.get("floating_nodes", [])
             return None
         r = subprocess.run(["xdotool", "getwindowname", win], env=self.env, capture_output=True, text=True)
         return r.stdout.strip()
@@ -306,10 +357,8 @@ def wait_file(path, seconds):
 
 def run_one(name, command, kind, key_echo, tmp):
     """The session in one terminal: its results (check -> bool) and notes.
-    Where keys cannot be typed (cage has no virtual keyboard), the program
-    goes through its screens by itself and the keys are not checked."""
+    """
     results, notes = {}, []
-    typed = shots = kind == "x"
     out = os.path.join(tmp, "s")
     run = os.path.join(tmp, "run.sh")
     # Copies where any user reads them: foot's session runs as nobody.
@@ -324,7 +373,7 @@ def run_one(name, command, kind, key_echo, tmp):
     with open(run, "w") as f:
         f.write(f"""printf '{user_setup(entries)}'
 python3 {asker} {out}.before {numbers}
-PC89_FRONTEND=terminal {key_echo} --record-keys {out}.keys {"" if typed else "--by-itself"} 2> {out}.stderr
+PC89_FRONTEND=terminal {key_echo} --record-keys {out}.keys 2> {out}.stderr
 echo $? > {out}.exit
 python3 {asker} {out}.after {numbers}
 echo done > {out}.done
@@ -351,16 +400,12 @@ sleep 600
         kept = KEPT.get(name, set())
         if kept:
             notes.append("kept by the terminal: " + " ".join(sorted(kept)))
-        for keys, _ in KEYS if typed else []:
-            if keys in kept:
-                continue
-            d.key(keys)
-            time.sleep(0.08)  # each key on its own: Esc and a key together are Alt with it
+        d.key(*[sent for sent, _ in KEYS if sent not in kept])
         d.key("b")
         time.sleep(0.3)
         # The CGA's light grey, and the yellow of the blinking word in one of its phases.
         grey = yellow = False
-        for i in range(6 if shots else 0):
+        for i in range(6):
             text_shot = os.path.join(tmp, "text%d.ppm" % i)
             if d.shot(win, text_shot):
                 s = Shot(text_shot)
@@ -369,11 +414,8 @@ sleep 600
             if grey and yellow:
                 break
             time.sleep(0.15)
-        if shots:
-            results["colours"] = grey and yellow
-        else:
-            notes.append("no screenshots: the headless compositor shows only the first frame")
-        if shots and not (grey and yellow):
+        results["colours"] = grey and yellow
+        if not (grey and yellow):
             notes.append("no CGA " + ("yellow" if grey else "grey"))
         d.key("g")
         time.sleep(1.5)
@@ -381,7 +423,7 @@ sleep 600
         picture_ok = centred_ok = False
         box = None
         # A multiplexer draws it in its own time: looked at until it is whole.
-        for _ in range(5 if shots else 0):
+        for _ in range(5):
             if not d.shot(win, pic_shot):
                 break
             s = Shot(pic_shot)
@@ -397,28 +439,24 @@ sleep 600
             if picture_ok and centred_ok:
                 break
             time.sleep(0.7)
-        if shots and box:
+        if box:
             notes.append(size if centred_ok else size + "; " + margins)
-        if shots:
-            results["picture"] = picture_ok
-            results["centred"] = centred_ok
+        results["picture"] = picture_ok
+        results["centred"] = centred_ok
         d.key("x")
         time.sleep(0.5)
         d.key("q")
         if not wait_file(out + ".done", 10):
             notes.append("the session did not end")
-        if typed:
-            keys = recorded_keys(out + ".keys")
-            want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
-            missing = [keys for keys, w in KEYS if w not in keys and keys not in kept]
-            extra = [k for k in keys if k not in want]
-            results["keys"] = not missing and not extra
-            if missing:
-                notes.append("missing: " + " ".join(missing))
-            if extra:
-                notes.append("unexpected: " + " ".join(extra))
-        else:
-            notes.append("keys not typed: the compositor has no virtual keyboard")
+        keys = recorded_keys(out + ".keys")
+        want = [w for _, w in KEYS] + ["b", "g", "x", "q"]
+        missing = [sent for sent, w in KEYS if w not in keys and sent not in kept]
+        extra = [k for k in keys if k not in want]
+        results["keys"] = not missing and not extra
+        if missing:
+            notes.append("missing: " + " ".join(missing))
+        if extra:
+            notes.append("unexpected: " + " ".join(extra))
         before, after = parse_answers(out + ".before"), parse_answers(out + ".after")
         results["given back"] = before is not None and before == after
         if before != after:
@@ -444,7 +482,7 @@ def main():
     if not os.access(key_echo, os.X_OK):
         print("check-terminals: %s is not built" % key_echo)
         return 1
-    needed = {"x": ["Xvfb", "xdotool", "import", "setxkbmap"], "wayland": ["cage", "grim", "convert", "Xwayland"]}
+    needed = {"x": ["Xvfb", "xdotool", "import", "setxkbmap"], "wayland": ["sway", "swaymsg", "grim", "wtype", "convert"]}
     rows, failed, ran = [], 0, 0
     for name, exe, command, kind in TERMINALS:
         if wanted and name.split()[0] not in wanted:
