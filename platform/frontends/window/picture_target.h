@@ -36,6 +36,18 @@ class PictureTarget {
   // Sends the rows written since Begin (on X11 into Xlib's buffer, which
   // the window's wait flushes); `all`: the whole window changed.
   virtual void End(bool all) = 0;
+  // Kept parts: a part of the window drawn once and shown again later by
+  // the display itself, with nothing drawn or sent but the request (a
+  // blinking cell's two phases). BeginKeep: the rows of `part` written from
+  // now on go to a new kept part as well as the window; its number, or -1
+  // when this target keeps none (then the rows go to the window only).
+  virtual int BeginKeep(const Rect&) { return -1; }
+  // The kept part begun last is whole.
+  virtual void EndKeep() {}
+  // Shows kept part `kept` where it was drawn.
+  virtual void ShowKept(int) {}
+  // Forgets every kept part; numbers start again from 0.
+  virtual void DropKept() {}
   // What the window shows, row by row.
   virtual bool Read(std::vector<Rgb>& out, int& w, int& h) = 0;
   // The display has gone away: nothing more may be asked of it, not even

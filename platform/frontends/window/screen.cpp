@@ -59,6 +59,7 @@ bool Screen::Open(const std::string& title, std::string& error, int w, int h) {
 }
 
 void Screen::Close() {
+  DropKept();
   target_.reset();
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
@@ -68,11 +69,36 @@ void Screen::Close() {
 void Screen::Abandon() {
   if (target_) target_->Abandon();
   target_.reset();
+  DropKept();
   window_ = nullptr;
   win_w_ = win_h_ = src_w_ = src_h_ = 0;
 }
 
 void Screen::Show(const Frame& f, const std::vector<Rect>& changed) {
+  DropKept();
+  Draw(f, changed, false, {});
+}
+
+void Screen::Show(const Frame& f, const std::vector<Rect>& changed, uint64_t picture, RasterPhase phase) {
+  // A new picture: what was kept shows the old one. Its first frame is
+  // drawn as it comes; the phases after it are kept.
+  const bool keep = keeping_ && picture == kept_picture_;
+  if (!keep) {
+    DropKept();
+    kept_picture_ = picture;
+    keeping_ = true;
+  }
+  Draw(f, changed, keep, phase);
+}
+
+void Screen::DropKept() {
+  if (target_ && !kept_.empty()) target_->DropKept();
+  kept_.clear();
+  kept_pixels_ = 0;
+  keeping_ = false;
+}
+
+void Screen::Draw(const Frame& f, const std::vector<Rect>& changed, bool keep, RasterPhase phase) {
   if (f.width != src_w_ || f.height != src_h_ || win_w_ == 0) return Present(f);
   if (!target_ || changed.empty()) return;
   int w = 0, h = 0;
@@ -82,11 +108,35 @@ void Screen::Show(const Frame& f, const std::vector<Rect>& changed) {
     target_->End(false);
     return Present(f);
   }
-  for (const Rect& r : changed) Scale(f, r);
+  // The display keeps at most one more window's worth.
+  const int64_t room = static_cast<int64_t>(win_w_) * win_h_;
+  for (const Rect& r : changed) {
+    if (!keep) {
+      Scale(f, r);
+      continue;
+    }
+    const auto same = [&](const Kept& k) {
+      return k.source == r && k.phase.blink_on == phase.blink_on && k.phase.cursor_on == phase.cursor_on;
+    };
+    if (const auto k = std::find_if(kept_.begin(), kept_.end(), same); k != kept_.end()) {
+      target_->ShowKept(k->id);
+      continue;
+    }
+    int dx0, dy0;
+    const Rect part = Part(r, dx0, dy0);
+    const int64_t pixels = static_cast<int64_t>(part.w) * part.h;
+    const int id = pixels > 0 && kept_pixels_ + pixels <= room ? target_->BeginKeep(part) : -1;
+    Scale(f, r);
+    if (id < 0) continue;
+    target_->EndKeep();
+    kept_.push_back(Kept{r, phase, id});
+    kept_pixels_ += pixels;
+  }
   target_->End(false);
 }
 
 void Screen::Present(const Frame& f) {
+  DropKept();
   if (!target_ || f.width == 0) return;
   int w = 0, h = 0;
   bool lost = false;
@@ -125,7 +175,7 @@ const uint32_t* Screen::Line(const Frame& f, int y, int d0, int d1) {
   return line.data();
 }
 
-void Screen::Scale(const Frame& f, const Rect& r) {
+Rect Screen::Part(const Rect& r, int& dx0, int& dy0) const {
   // The picture's columns and rows that draw on the source's: the taps
   // ascend, so each span is found by halving.
   const auto span = [](const std::vector<Tap>& taps, int s0, int s1, int& d0, int& d1) {
@@ -134,11 +184,18 @@ void Screen::Scale(const Frame& f, const Rect& r) {
     d1 = static_cast<int>(std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.a < s1; }) -
                           taps.begin());
   };
-  int dx0, dx1, dy0, dy1;
+  int dx1, dy1;
   span(cols_, r.x, r.x + r.w, dx0, dx1);
   span(rows_, r.y, r.y + r.h, dy0, dy1);
-  if (dx0 >= dx1 || dy0 >= dy1) return;
-  const Rect part{plan_.dest.x + dx0, plan_.dest.y + dy0, dx1 - dx0, dy1 - dy0};
+  if (dx0 >= dx1 || dy0 >= dy1) return Rect{};
+  return Rect{plan_.dest.x + dx0, plan_.dest.y + dy0, dx1 - dx0, dy1 - dy0};
+}
+
+void Screen::Scale(const Frame& f, const Rect& r) {
+  int dx0, dy0;
+  const Rect part = Part(r, dx0, dy0);
+  if (part.w <= 0) return;
+  const int dx1 = dx0 + part.w, dy1 = dy0 + part.h;
   line_y_[0] = line_y_[1] = -1;  // the raster may have changed under them
   for (int d = dy0; d < dy1; ++d) {
     const Tap& t = rows_[static_cast<size_t>(d)];

@@ -40,6 +40,12 @@ class Screen {
   // Shows `f`, of which only the rectangles `changed` differ from the frame
   // shown last; a frame of another size is shown whole.
   void Show(const Frame& f, const std::vector<Rect>& changed);
+  // The same, for a frame drawn from `picture` in blink phases `phase`:
+  // `picture` numbers everything the frame shows but its phases, and
+  // changes whenever any of that does. A part drawn before for the same
+  // picture in the same phases is shown again from what the display kept
+  // of it (a blinking cell costs one request, nothing scaled or sent).
+  void Show(const Frame& f, const std::vector<Rect>& changed, uint64_t picture, RasterPhase phase);
   // Shows all of `f` (the window was resized or uncovered, or it is new).
   void Present(const Frame& f);
   void ToggleFullscreen();
@@ -50,8 +56,13 @@ class Screen {
   bool ReadPixels(std::vector<Rgb>& out, int& w, int& h);
 
  private:
+  void Draw(const Frame& f, const std::vector<Rect>& changed, bool keep, RasterPhase phase);
+  // The part of the picture that source rectangle `r` draws on, in window
+  // pixels; its first column and row in the picture from `dx0` and `dy0`.
+  Rect Part(const Rect& r, int& dx0, int& dy0) const;
   // Scales the source rectangle `r` of `f` into the target.
   void Scale(const Frame& f, const Rect& r);
+  void DropKept();
   // Source row `y` scaled across the picture's columns [d0, d1), in the
   // target's colours.
   const uint32_t* Line(const Frame& f, int y, int d0, int d1);
@@ -67,6 +78,16 @@ class Screen {
   std::vector<uint32_t> lines_[2];
   int line_y_[2] = {-1, -1};
   int next_line_ = 0;
+  // The parts the target keeps, drawn from kept_picture_.
+  struct Kept {
+    Rect source;
+    RasterPhase phase;
+    int id;
+  };
+  std::vector<Kept> kept_;
+  uint64_t kept_picture_ = 0;
+  bool keeping_ = false;  // kept_picture_ holds
+  int64_t kept_pixels_ = 0;
 };
 
 }  // namespace pc89

@@ -302,11 +302,19 @@ class WindowFrontend final : public Frontend {
   // of it when the window was resized or uncovered.
   void Draw(int64_t now) {
     const RasterPhase phase = live_.TakeFrame(now);
-    const std::vector<Rect>& changed = dirty_.Update(live_.picture(), phase, raster_);
+    const Machine& picture = live_.picture();
+    const std::vector<Rect>& changed = dirty_.Update(picture, phase, raster_);
+    // A frame of the same picture differs only in its blink phases, which
+    // the screen keeps on the display.
+    if (picture.memory.vram_generation() != picture_vram_ || picture.video.generation() != picture_video_) {
+      picture_vram_ = picture.memory.vram_generation();
+      picture_video_ = picture.video.generation();
+      ++picture_;
+    }
     if (need_present_)
       screen_.Present(raster_);
     else
-      screen_.Show(raster_, changed);
+      screen_.Show(raster_, changed, picture_, phase);
     wait_.Flush();
     need_present_ = false;
   }
@@ -349,6 +357,8 @@ class WindowFrontend final : public Frontend {
   Frame raster_;
   bool closed_ = false, ending_ = false, need_present_ = false;
   int64_t next_service_us_ = 0, title_until_us_ = 0;
+  // What the picture drawn last was, and its number for the screen.
+  uint64_t picture_vram_ = ~0ull, picture_video_ = ~0ull, picture_ = 0;
 };
 
 }  // namespace

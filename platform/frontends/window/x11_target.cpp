@@ -1,5 +1,6 @@
 #include "platform/frontends/window/picture_target.h"
 
+#include <algorithm>
 #include <array>
 
 #ifdef PC89_HAVE_X11
@@ -29,7 +30,7 @@ int Shift(unsigned long mask) {
 class X11Target final : public PictureTarget {
  public:
   X11Target(Display* display, ::Window xwindow, const XWindowAttributes& attrs)
-      : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth) {
+      : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth), dest_(xwindow) {
     // Copies from the scratch pixmap would otherwise each send back an event.
     XGCValues values{};
     values.graphics_exposures = False;
@@ -44,6 +45,7 @@ class X11Target final : public PictureTarget {
     DropImage();
     if (!display_) return;
     if (scratch_) XFreePixmap(display_, scratch_);
+    for (const Kept& k : kept_) XFreePixmap(display_, k.pixmap);
     XFreeGC(display_, gc_);
   }
 
@@ -117,6 +119,41 @@ class X11Target final : public PictureTarget {
   // The window's wait flushes what was sent (display_wait.h).
   void End(bool) override { Send(); }
 
+  // A kept part is a pixmap on the display: its rows go there, and the
+  // display copies it to the window, now and whenever it shows again.
+  int BeginKeep(const Rect& part) override {
+    Send();
+    if (used_ == kept_.size()) kept_.push_back(Kept{});
+    Kept& k = kept_[used_];
+    if (k.w < part.w || k.h < part.h) {
+      if (k.pixmap) XFreePixmap(display_, k.pixmap);
+      k.w = std::max(k.w, part.w);
+      k.h = std::max(k.h, part.h);
+      k.pixmap = XCreatePixmap(display_, xwindow_, static_cast<unsigned>(k.w), static_cast<unsigned>(k.h),
+                               static_cast<unsigned>(depth_));
+    }
+    k.part = part;
+    dest_ = k.pixmap;
+    dest_x_ = part.x;
+    dest_y_ = part.y;
+    return static_cast<int>(used_++);
+  }
+
+  void EndKeep() override {
+    Send();
+    dest_ = xwindow_;
+    dest_x_ = dest_y_ = 0;
+    ShowKept(static_cast<int>(used_) - 1);
+  }
+
+  void ShowKept(int kept) override {
+    const Kept& k = kept_[static_cast<size_t>(kept)];
+    XCopyArea(display_, k.pixmap, xwindow_, gc_, 0, 0, static_cast<unsigned>(k.part.w),
+              static_cast<unsigned>(k.part.h), k.part.x, k.part.y);
+  }
+
+  void DropKept() override { used_ = 0; }
+
   bool Read(std::vector<Rgb>& out, int& w, int& h) override {
     XWindowAttributes attrs{};
     if (!XGetWindowAttributes(display_, xwindow_, &attrs)) return false;
@@ -170,24 +207,26 @@ class X11Target final : public PictureTarget {
     int repeated = 0;
     for (int i = 0; i < band_rows_; ++i) repeated += shows_[static_cast<size_t>(i)] > 1;
     if (repeated == 0) {
-      XPutImage(display_, xwindow_, gc_, image_, 0, 0, band_x_, band_y_, w, static_cast<unsigned>(band_rows_));
+      XPutImage(display_, dest_, gc_, image_, 0, 0, band_x_ - dest_x_, band_y_ - dest_y_, w,
+                static_cast<unsigned>(band_rows_));
       band_rows_ = 0;
       return;
     }
     Scratch();
     XPutImage(display_, scratch_, gc_, image_, 0, 0, 0, 0, w, static_cast<unsigned>(band_rows_));
-    int y = band_y_;
+    const int x = band_x_ - dest_x_;
+    int y = band_y_ - dest_y_;
     for (int i = 0; i < band_rows_;) {
       // Rows that show once go together in one copy.
       int j = i;
       while (j < band_rows_ && shows_[static_cast<size_t>(j)] == 1) ++j;
       if (j > i) {
-        XCopyArea(display_, scratch_, xwindow_, gc_, 0, i, w, static_cast<unsigned>(j - i), band_x_, y);
+        XCopyArea(display_, scratch_, dest_, gc_, 0, i, w, static_cast<unsigned>(j - i), x, y);
         y += j - i;
         i = j;
         continue;
       }
-      for (int k = 0; k < shows_[static_cast<size_t>(i)]; ++k) XCopyArea(display_, scratch_, xwindow_, gc_, 0, i, w, 1, band_x_, y++);
+      for (int k = 0; k < shows_[static_cast<size_t>(i)]; ++k) XCopyArea(display_, scratch_, dest_, gc_, 0, i, w, 1, x, y++);
       ++i;
     }
     band_rows_ = 0;
@@ -218,6 +257,17 @@ class X11Target final : public PictureTarget {
   std::array<int, kBandRows> shows_{};    // how many window rows each band row fills
   Pixmap scratch_ = 0;
   int scratch_w_ = 0;
+  // Where the band goes: the window, or a kept part's pixmap whose corner
+  // is at window (dest_x_, dest_y_).
+  Drawable dest_;
+  int dest_x_ = 0, dest_y_ = 0;
+  struct Kept {
+    Pixmap pixmap = 0;
+    int w = 0, h = 0;  // the pixmap's size, at least the part's
+    Rect part;         // where it shows in the window
+  };
+  std::vector<Kept> kept_;  // the first used_ are in use; the rest wait to be used again
+  size_t used_ = 0;
 };
 
 }  // namespace

@@ -113,5 +113,39 @@ TEST_F(ScreenTest, OnlyTheRectanglesGivenChange) {
   EXPECT_TRUE(Same(At(1002, 363), dark));
 }
 
+// A blinking cell shown phase after phase from what the display kept, and
+// after the cell changed: each frame must look as the frame presented whole.
+TEST_F(ScreenTest, KeptBlinkPhasesFollowTheCell) {
+  std::string error;
+  ASSERT_TRUE(screen_.Open("test", error, 1600, 1200)) << error;
+  const RasterPhase on{true, false}, off{false, false};
+  const Rect cell{5 * 8, 3 * 8, 8, 8};
+  Frame frames[4];  // 'A' on, 'A' off, 'B' on, 'B' off
+  std::vector<Rgb> want[4];
+  for (int i = 0; i < 4; ++i) {
+    m_.video.PutCell(5, 3, i < 2 ? 'A' : 'B', 0x9E);
+    m_.video.PutCell(6, 3, 'C', 0x1F);
+    RenderFrame(m_, frames[i], i % 2 ? off : on);
+    screen_.Present(frames[i]);
+    ASSERT_TRUE(screen_.ReadPixels(want[i], w_, h_));
+  }
+  screen_.Present(frames[0]);
+  struct Step {
+    int frame;
+    uint64_t picture;
+  } steps[] = {{1, 1}, {0, 1}, {1, 1}, {0, 1}, {1, 1},   // drawn, kept, then shown from what was kept
+               {2, 2}, {3, 2}, {2, 2}, {3, 2}, {2, 2},   // the cell changed: nothing of 'A' may show
+               {0, 3}, {1, 3}, {0, 3}};
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    screen_.Show(frames[s.frame], {cell}, s.picture, s.frame % 2 ? off : on);
+    ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
+    ASSERT_EQ(shown_.size(), want[s.frame].size());
+    int wrong = 0;
+    for (size_t p = 0; p < shown_.size(); ++p) wrong += !Same(shown_[p], want[s.frame][p]);
+    EXPECT_EQ(wrong, 0) << "step " << i << ", frame " << s.frame;
+  }
+}
+
 }  // namespace
 }  // namespace pc89
