@@ -13,9 +13,8 @@ namespace pc89 {
 namespace {
 
 // How close the marker's centre comes to a cell for its pixels, rather than
-// a character read there, to count; and the reach of its own pixels.
+// a character read there, to count.
 constexpr double kMarkerTextReach = 12;
-constexpr double kMarkerDrawReach = 7;
 
 bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
   return t.visible && std::fabs(t.x - (col * 8 + 3.5)) < kMarkerTextReach &&
@@ -25,38 +24,40 @@ bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
 // Two hidden markers show the same, wherever they are.
 bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) { return a == b || (!a.visible && !b.visible); }
 
-// The character read in one 8x8 cell, if it is one a person would call
-// text (else 0), and its colour; `blank`: the cell is all background.
-int TextAt(const Machine& m, int col, int row, uint8_t& colour, bool& blank) {
-  colour = 0;
-  const int ch = RecognizeCell(m, col, row, &colour);
+// What a row of 8x8 cells shows as text: for each cell the character a
+// person would call text (else 0) and its colour, and whether the cell is
+// all background.
+struct RowText {
+  int chars[kGraphCols];
+  uint8_t colour[kGraphCols];
+  bool blank[kGraphCols];
+  bool any = false;
+};
+
+// One cell of a row from what its video memory reads as (`ch`, RecognizeCell's
+// answer, and its colour).
+void TakeCell(RowText& text, int col, int row, int ch, uint8_t colour, const TurtleMarker& marker) {
   // Where the marker passes over a character, its pixels are what counts.
-  const bool covered = MarkerCoversText(m.video.marker(), col, row);
-  blank = ch == ' ' && !covered;
+  const bool covered = MarkerCoversText(marker, col, row);
+  text.colour[col] = colour;
+  text.blank[col] = ch == ' ' && !covered;
   // Box-drawing and block glyphs, and the underscore, are more often a line
   // that happens to cross a cell exactly: those stay blocks.
-  if (ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF) || covered) return 0;
-  return ch;
+  const bool none = ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF) || covered;
+  text.chars[col] = none ? 0 : ch;
+  text.any |= !none;
 }
 
 // The text of one row of 8x8 cells over its blocks. A character is half
 // as wide as its 8x8 cell's character cells, so each run of words (single
 // blanks between them) is written letter after letter from its first
 // cell, and the rest of its cells are background: "Otra opcion" reads
-// as it is written, not as "O t r a  o p c i o n". Returns whether the row
-// has any text.
-bool LayOutText(const Machine& m, const std::array<uint8_t, 4>& colors, int row, int scale,
+// as it is written, not as "O t r a  o p c i o n".
+void LayOutText(const RowText& text, const std::array<uint8_t, 4>& colors, int row, int scale,
                 std::vector<TermCell>& cells) {
   constexpr int kCells = kGraphWidth / 8;
-  int chars[kCells];
-  uint8_t colour[kCells];
-  bool blank[kCells];
-  bool any = false;
-  for (int col = 0; col < kCells; ++col) {
-    chars[col] = TextAt(m, col, row, colour[col], blank[col]);
-    any |= chars[col] != 0;
-  }
-  if (!any) return false;
+  if (!text.any) return;
+  const int* chars = text.chars;
   const int cols = kTextCols * scale;
   for (int col = 0; col < kCells;) {
     if (!chars[col]) {
@@ -64,17 +65,16 @@ bool LayOutText(const Machine& m, const std::array<uint8_t, 4>& colors, int row,
       continue;
     }
     const int start = col;
-    while (col < kCells && (chars[col] || (blank[col] && col + 1 < kCells && chars[col + 1]))) ++col;
+    while (col < kCells && (chars[col] || (text.blank[col] && col + 1 < kCells && chars[col + 1]))) ++col;
     for (int r = 0; r < scale; ++r)
       for (int c = 2 * start * scale; c < 2 * col * scale; ++c)
         cells[static_cast<size_t>(row * scale + r) * cols + c] = {U' ', colors[0], colors[0]};
     for (int k = start; k < col; ++k) {
       TermCell& cell = cells[static_cast<size_t>(row * scale) * cols + 2 * start * scale + (k - start)];
-      cell = chars[k] ? TermCell{kCp437ToUnicode[chars[k]], colors[colour[k] & 3], colors[0]}
+      cell = chars[k] ? TermCell{kCp437ToUnicode[chars[k]], colors[text.colour[k] & 3], colors[0]}
                       : TermCell{U' ', colors[0], colors[0]};
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -84,7 +84,15 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   RenderFrame(m, frame);
   const auto colors = m.video.GraphicsColors();
   MapFrameToCells(frame, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, out);
-  for (int row = 0; row < kGraphHeight / 8; ++row) LayOutText(m, colors, row, scale, out);
+  for (int row = 0; row < kGraphHeight / 8; ++row) {
+    RowText text;
+    for (int col = 0; col < kGraphCols; ++col) {
+      uint8_t colour = 0;
+      const int ch = RecognizeCell(m, col, row, &colour);
+      TakeCell(text, col, row, ch, colour, m.video.marker());
+    }
+    LayOutText(text, colors, row, scale, out);
+  }
 }
 
 const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
@@ -92,86 +100,111 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   const auto colors = v.GraphicsColors();
   const TurtleMarker& t = v.marker();
   const uint8_t* vram = m.memory.Vram();
-  if (!valid_ || colors != colors_ || scale != scale_) {
-    dirty_.fill(true);
+  // The cells whose video memory changed: their blocks and what they read as.
+  std::array<bool, kCols * kRows> written{};
+  const bool afresh = !valid_ || colors != colors_ || scale != scale_;
+  dirty_.fill(afresh);
+  touched_.fill(afresh);
+  if (afresh) {
+    written.fill(true);
     scale_ = scale;
     frame_.width = kGraphWidth;
     frame_.height = kGraphHeight;
     frame_.pixels.resize(static_cast<size_t>(kGraphWidth) * kGraphHeight);
-    cells_.resize(static_cast<size_t>(kTextCols) * kTextRows * scale * scale);
-  } else {
-    dirty_.fill(false);
+    blocks_.resize(static_cast<size_t>(kTextCols) * kTextRows * scale * scale);
+    cells_.resize(blocks_.size());
+    std::memcpy(vram_.data(), vram, kVramSize);
+  } else if (&m != source_ || m.memory.vram_generation() != vram_generation_) {
     for (int y = 0; y < kGraphHeight; ++y) {
       // An 8x8 cell is two bytes of each of its pixel rows.
       const size_t off = GraphicsRowOffset(y);
       if (std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0) continue;
       for (int col = 0; col < kCols; ++col)
         if (vram[off + 2 * col] != vram_[off + 2 * col] || vram[off + 2 * col + 1] != vram_[off + 2 * col + 1])
-          dirty_[static_cast<size_t>(y / 8 * kCols + col)] = true;
-    }
-    if (!SameMarker(t, marker_)) {
-      MarkNear(marker_);
-      MarkNear(t);
+          written[static_cast<size_t>(y / 8 * kCols + col)] = true;
+      std::memcpy(vram_.data() + off, vram + off, kGraphRowBytes);
+      touched_[static_cast<size_t>(y / 8)] = true;
     }
   }
-  // A row with text, before or now, is laid out whole: a change of one
-  // character moves the letters after it.
+  if (!afresh && !SameMarker(t, marker_)) {
+    MarkMarker(marker_);
+    MarkMarker(t);
+  }
+  // What the changed cells read as, from the rows whose video memory changed.
   for (int row = 0; row < kRows; ++row) {
-    bool dirty = false, text = row_text_[static_cast<size_t>(row)];
-    for (int col = 0; col < kCols && !(dirty && text); ++col) {
-      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
-      dirty = true;
-      uint8_t colour;
-      bool blank;
-      text |= TextAt(m, col, row, colour, blank) != 0;
+    if (!touched_[static_cast<size_t>(row)]) continue;
+    for (int col = 0; col < kCols; ++col) {
+      const size_t i = static_cast<size_t>(row * kCols + col);
+      if (!written[i]) continue;
+      Read& r = read_[i];
+      r.colour = 0;
+      r.ch = static_cast<int16_t>(RecognizeCell(m, col, row, &r.colour));
+      dirty_[i] = true;
     }
-    if (dirty && text) std::fill_n(dirty_.begin() + row * kCols, kCols, true);
   }
-  std::memcpy(vram_.data(), vram, kVramSize);
   colors_ = colors;
   marker_ = t;
   valid_ = true;
+  source_ = &m;
+  vram_generation_ = m.memory.vram_generation();
 
-  // The pixels of each run of changed cells in a row, the marker included.
+  // The blocks of each run of changed cells in a row, the marker included.
+  const int cols = kTextCols * scale, rows = kTextRows * scale;
   last_recomputed_ = 0;
   for (int row = 0; row < kRows; ++row) {
+    if (!touched_[static_cast<size_t>(row)]) continue;  // a cell to work out touches its row
     for (int col = 0; col < kCols;) {
       int end = col;
       while (end < kCols && dirty_[static_cast<size_t>(row * kCols + end)]) ++end;
       if (end > col) {
         RenderArea(m, frame_, Rect{col * 8, row * 8, (end - col) * 8, 8});
+        MapFrameRegion(frame_, colors[0], cols, rows, BlockShape::kQuadrants, 2 * col * scale, row * scale,
+                       2 * end * scale, (row + 1) * scale, blocks_.data());
         last_recomputed_ += end - col;
       }
       col = end + 1;
     }
   }
+  // Each row touched, put together again: its blocks, and its text over them.
+  changed_rows_.assign(static_cast<size_t>(rows), 0);
   for (int row = 0; row < kRows; ++row) {
-    bool dirty = false;
+    if (!touched_[static_cast<size_t>(row)]) continue;
+    const size_t first = static_cast<size_t>(row * scale) * cols, count = static_cast<size_t>(scale) * cols;
+    std::copy_n(blocks_.begin() + static_cast<std::ptrdiff_t>(first), count,
+                cells_.begin() + static_cast<std::ptrdiff_t>(first));
+    RowText text;
     for (int col = 0; col < kCols; ++col) {
-      if (!dirty_[static_cast<size_t>(row * kCols + col)]) continue;
-      dirty = true;
-      MapFrameRegion(frame_, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, 2 * col * scale,
-                     row * scale, 2 * (col + 1) * scale, (row + 1) * scale, cells_.data());
+      const Read& r = read_[static_cast<size_t>(row * kCols + col)];
+      TakeCell(text, col, row, r.ch, r.colour, t);
     }
-    if (dirty) row_text_[static_cast<size_t>(row)] = LayOutText(m, colors, row, scale, cells_);
+    LayOutText(text, colors, row, scale, cells_);
+    std::fill_n(changed_rows_.begin() + row * scale, scale, 1);
   }
   return cells_;
 }
 
-// Marks the cells where the marker at `t` shows or hides a character.
-void GraphicsArt::MarkNear(const TurtleMarker& t) {
+// Marks the cells the marker at `t` draws on, and the rows where it shows
+// or hides a character.
+void GraphicsArt::MarkMarker(const TurtleMarker& t) {
   if (!t.visible) return;
   if (!std::isfinite(t.x) || !std::isfinite(t.y)) {
     dirty_.fill(true);
+    touched_.fill(true);
     return;
   }
-  const double reach = std::max(kMarkerTextReach + 4, kMarkerDrawReach);
-  const double c0 = std::floor((t.x - reach) / 8), c1 = std::floor((t.x + reach) / 8);
-  const double r0 = std::floor((t.y - reach) / 8), r1 = std::floor((t.y + reach) / 8);
-  if (c1 < 0 || r1 < 0 || c0 >= kCols || r0 >= kRows) return;
-  for (int row = static_cast<int>(std::max(r0, 0.0)); row <= static_cast<int>(std::min(r1, kRows - 1.0)); ++row)
-    for (int col = static_cast<int>(std::max(c0, 0.0)); col <= static_cast<int>(std::min(c1, kCols - 1.0)); ++col)
-      dirty_[static_cast<size_t>(row * kCols + col)] = true;
+  const auto mark = [](double lo, double hi, int limit, int& first, int& last) {
+    first = static_cast<int>(std::max(std::floor(lo / 8), 0.0));
+    last = static_cast<int>(std::min(std::floor(hi / 8), limit - 1.0));
+    return first <= last;
+  };
+  int c0, c1, r0, r1;
+  const Rect b = TurtleMarkerBounds(t);
+  if (mark(b.x, b.x + b.w - 1, kCols, c0, c1) && mark(b.y, b.y + b.h - 1, kRows, r0, r1))
+    for (int row = r0; row <= r1; ++row)
+      for (int col = c0; col <= c1; ++col) dirty_[static_cast<size_t>(row * kCols + col)] = true;
+  // A character counts as covered within kMarkerTextReach of its centre.
+  if (mark(t.y - kMarkerTextReach - 4, t.y + kMarkerTextReach + 4, kRows, r0, r1))
+    for (int row = r0; row <= r1; ++row) touched_[static_cast<size_t>(row)] = true;
 }
 
 }  // namespace pc89

@@ -39,7 +39,8 @@ void TerminalFrontend::Redraw(int64_t now, bool force) {
     DrawPixels(m);
     frames_.next_pixels = now + kPixelFrameUs;
   } else {
-    screen_.Draw(art_.Update(m, layout_.scale).data(), box.cols, box.rows, box.col, box.row, CursorState{});
+    const std::vector<TermCell>& cells = art_.Update(m, layout_.scale);
+    screen_.Draw(cells.data(), box.cols, box.rows, box.col, box.row, CursorState{}, art_.changed_rows().data());
   }
 }
 

@@ -158,6 +158,7 @@ void TerminalScreen::Resize() {
 
 void TerminalScreen::Invalidate() {
   std::fill(shown_.begin(), shown_.end(), kUnknown);
+  compared_ = nullptr;
   cursor_known_ = false;
   if (screen_) clearok(curscr, TRUE);
 }
@@ -166,25 +167,30 @@ int TerminalScreen::Pair(uint8_t fg, uint8_t bg) {
   if (mode_ == ColourMode::kMono) return 0;
   if (bold_bright_) fg &= 7, bg &= 7;
   const int key = fg * 16 + bg;
-  if (auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-  const int n = static_cast<int>(pairs_.size()) + 1;
+  if (pairs_[static_cast<size_t>(key)]) return pairs_[static_cast<size_t>(key)];
+  const int n = pairs_made_ + 1;
   if (n >= max_pairs_) return 1;  // out of pairs: a wrong colour rather than none
   init_extended_pair(n, TerminalColour(mode_, fg, colors_), TerminalColour(mode_, bg, colors_));
-  pairs_[key] = n;
+  pairs_[static_cast<size_t>(key)] = static_cast<uint16_t>(n);
+  pairs_made_ = n;
   return n;
 }
 
-bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor) {
+bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor,
+                          const uint8_t* changed_rows) {
   if (cols != shown_cols_ || rows != shown_rows_ || col != shown_col_ || row != shown_row_) {
     shown_.assign(static_cast<size_t>(cols) * rows, kUnknown);
     shown_cols_ = cols;
     shown_rows_ = rows;
     shown_col_ = col;
     shown_row_ = row;
+    compared_ = nullptr;
   }
+  if (compared_ != cells) changed_rows = nullptr;
   bool wrote = false;
   const int max_r = std::min(rows, LINES - row), max_c = std::min(cols, COLS - col);
   for (int r = 0; r < max_r; ++r) {
+    if (changed_rows && !changed_rows[r]) continue;
     for (int c = 0; c < max_c; ++c) {
       const size_t i = static_cast<size_t>(r) * cols + c;
       const TermCell& cell = cells[i];
@@ -204,6 +210,7 @@ bool TerminalScreen::Draw(const TermCell* cells, int cols, int rows, int col, in
       wrote = true;
     }
   }
+  compared_ = cells;
   if (!wrote && cursor_known_ && cursor == cursor_) return false;
   SetCursor(cursor);
   refresh();
@@ -231,6 +238,7 @@ void TerminalScreen::Blank() {
   refresh();
   cursor_known_ = false;
   std::fill(shown_.begin(), shown_.end(), kUnknown);
+  compared_ = nullptr;
 }
 
 void TerminalScreen::Message(int row, std::string_view text) {

@@ -5,7 +5,8 @@
 // terminal in one write, and the user's cursor style and colours are given
 // back as they were.
 #pragma once
-#include <map>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,12 @@ class TerminalScreen {
   // Writes the cells of a `cols` x `rows` picture with its top-left at
   // terminal cell (`col`, `row`) where they differ from what the terminal
   // shows, places the cursor and writes it all out. Returns whether
-  // anything was written.
-  bool Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor);
+  // anything was written. `changed_rows`, when given, says per row whether
+  // any of its cells may differ from the same `cells` at the last Draw:
+  // only those rows are looked at, once every cell has been since the
+  // terminal was last forgotten.
+  bool Draw(const TermCell* cells, int cols, int rows, int col, int row, const CursorState& cursor,
+            const uint8_t* changed_rows = nullptr);
   // Blanks the whole terminal in its own colours (the margins, before a
   // pixel image, or the small-terminal notice).
   void Blank();
@@ -86,8 +91,10 @@ class TerminalScreen {
   int colors_ = 0;
   int max_pairs_ = 0;
   bool bold_bright_ = false;  // bright foregrounds as bold: the description has 8 colours
-  std::map<int, int> pairs_;  // fg * 16 + bg -> pair number
+  std::array<uint16_t, 256> pairs_{};  // fg * 16 + bg -> pair number, 0 for none yet
+  int pairs_made_ = 0;
   std::vector<TermCell> shown_;
+  const TermCell* compared_ = nullptr;  // the cells the last Draw looked at whole, since forgotten
   int shown_cols_ = 0, shown_rows_ = 0, shown_col_ = -1, shown_row_ = -1;
   CursorState cursor_;
   bool cursor_known_ = false;

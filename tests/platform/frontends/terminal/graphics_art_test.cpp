@@ -38,21 +38,24 @@ TEST(GraphicsArt, AgreesWithAFreshMappingAfterEachKindOfChange) {
   struct Case {
     const char* what;
     std::function<void(Machine&)> change;
-    int most_recomputed;  // 8x8 cells worked out again (a row with text is laid out whole: 40)
+    int most_recomputed;  // 8x8 cells whose blocks are worked out again (the text is laid out from what
+                          // was read; the marker reaches 3x3 cells, where it was and where it is)
   } cases[] = {
       {"nothing", [](Machine&) {}, 0},
       {"one pixel, top left", [](Machine& m) { m.video.SetPixel(5, 3, 3); }, 1},
       {"one pixel, odd row, bottom right", [](Machine& m) { m.video.SetPixel(318, 197, 3); }, 1},
       {"a pixel cleared", [](Machine& m) { m.video.SetPixel(0, 40, 0); }, 1},
-      {"a character over the text", [](Machine& m) { m.video.DrawGlyphCell(12, 22, '7', 1); }, 40},
-      {"text in another colour", [](Machine& m) { m.video.DrawGlyphCell(3, 22, 'i', 2); }, 40},
-      {"the first character in a row", [](Machine& m) { m.video.DrawGlyphCell(5, 3, 'A', 1); }, 40},
-      {"the marker moves onto the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 180.0, 90}); }, 90},
-      {"the marker turns", [](Machine& m) { m.video.SetMarker({true, 160.0, 100.0, 200}); }, 25},
-      {"the marker moves half a pixel", [](Machine& m) { m.video.SetMarker({true, 160.5, 100.0, 45}); }, 50},
-      {"the marker hides", [](Machine& m) { m.video.SetMarker({false, 160.0, 100.0, 45}); }, 25},
-      {"the marker off the screen", [](Machine& m) { m.video.SetMarker({true, -400.0, 900.0, 45}); }, 25},
-      {"the marker at the corner", [](Machine& m) { m.video.SetMarker({true, 0.0, 0.0, 0}); }, 50},
+      {"a character over the text", [](Machine& m) { m.video.DrawGlyphCell(12, 22, '7', 1); }, 1},
+      {"text in another colour", [](Machine& m) { m.video.DrawGlyphCell(3, 22, 'i', 2); }, 1},
+      {"the first character in a row", [](Machine& m) { m.video.DrawGlyphCell(5, 3, 'A', 1); }, 1},
+      {"the marker moves onto the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 180.0, 90}); }, 18},
+      // Its pixels stay off the text's cells, but the text under it is read as blocks.
+      {"the marker comes near the text", [](Machine& m) { m.video.SetMarker({true, 40.0, 168.0, 90}); }, 18},
+      {"the marker turns", [](Machine& m) { m.video.SetMarker({true, 160.0, 100.0, 200}); }, 18},
+      {"the marker moves half a pixel", [](Machine& m) { m.video.SetMarker({true, 160.5, 100.0, 45}); }, 18},
+      {"the marker hides", [](Machine& m) { m.video.SetMarker({false, 160.0, 100.0, 45}); }, 9},
+      {"the marker off the screen", [](Machine& m) { m.video.SetMarker({true, -400.0, 900.0, 45}); }, 9},
+      {"the marker at the corner", [](Machine& m) { m.video.SetMarker({true, 0.0, 0.0, 0}); }, 18},
       {"another palette", [](Machine& m) { m.video.SetColorSelect(0x31); }, 1000},
       {"the mode set again", [](Machine& m) { m.video.SetMode(4); }, 1000},
   };
