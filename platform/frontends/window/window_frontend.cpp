@@ -96,8 +96,13 @@ class WindowFrontend final : public Frontend {
     Guard(m, [&] { Service(m, HostMonotonicUs(), false); });
   }
 
-  bool Sleep(Machine& m, int64_t deadline, WaitKind) override {
-    Guard(m, [&] { SleepUntil(m.clock.HostTimeAt(deadline), kLateUs); });
+  bool Sleep(Machine& m, int64_t deadline, WaitKind kind) override {
+    const int64_t until = m.clock.HostTimeAt(deadline);
+    // The pace's last stretch, shorter than a frame, is not slept: the
+    // program goes on from the frame just drawn, a little further ahead,
+    // and the wake-up it would have cost of its own is saved.
+    if (kind == WaitKind::kPace && until - HostMonotonicUs() < live_.presenter().period_us()) return false;
+    Guard(m, [&] { SleepUntil(until, kLateUs); });
     return true;
   }
 
