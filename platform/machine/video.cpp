@@ -1,5 +1,6 @@
 #include "platform/machine/video.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/machine/font.h"
@@ -133,17 +134,28 @@ std::array<uint8_t, 4> Video::GraphicsColors() const {
           static_cast<uint8_t>(4 | bright), static_cast<uint8_t>(6 | bright)};
 }
 
+namespace {
+
+// The eight bits of a glyph row, each as a two-bit pixel of value 1, the
+// leftmost highest: times a colour, the row's two bytes in that colour.
+constexpr std::array<uint16_t, 256> kSpreadBits = [] {
+  std::array<uint16_t, 256> t{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int gx = 0; gx < 8; ++gx)
+      if (bits & (0x80 >> gx)) t[static_cast<size_t>(bits)] |= static_cast<uint16_t>(1 << (14 - 2 * gx));
+  return t;
+}();
+
+}  // namespace
+
 void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
   if (col < 0 || row < 0 || col >= kGraphCols || row >= kTextRows) return;
   uint8_t* vram = memory_.Vram();
   const uint8_t c = color & 3;
   for (int gy = 0; gy < 8; ++gy) {
     const int y = row * 8 + gy;
-    const uint8_t bits = kFont8x8[ch][gy];
     // Two bytes hold the cell's eight pixels of this row.
-    uint16_t word = 0;
-    for (int gx = 0; gx < 8; ++gx)
-      if (bits & (0x80 >> gx)) word |= static_cast<uint16_t>(c << (14 - 2 * gx));
+    const uint16_t word = static_cast<uint16_t>(kSpreadBits[kFont8x8[ch][gy]] * c);
     uint8_t* p = vram + PixelByte(col * 8, y);
     const uint8_t hi = static_cast<uint8_t>(word >> 8), lo = static_cast<uint8_t>(word);
     if (p[0] != hi || p[1] != lo) {

@@ -33,6 +33,8 @@ const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase
       grid_ = grid;
       dirty_.assign(static_cast<size_t>(grid_.cols) * grid_.rows, 0);
       row_dirty_.assign(static_cast<size_t>(grid_.rows), 0);
+      first_row_ = 1 << 30;
+      last_row_ = -1;
     }
     if (m.memory.vram_generation() != vram_generation_) MarkVram(m);
     if (graphics) {
@@ -65,10 +67,9 @@ const std::vector<Rect>& DirtyRegion::Update(const Machine& m, RasterPhase phase
   cursor_start_ = v.cursor_start();
   cursor_end_ = v.cursor_end();
   marker_ = v.marker();
-  if (full || vram_generation_ != m.memory.vram_generation()) {
-    std::memcpy(vram_.data(), m.memory.Vram(), vram_.size());
-    vram_generation_ = m.memory.vram_generation();
-  }
+  // MarkVram took in the rows that changed.
+  if (full) std::memcpy(vram_.data(), m.memory.Vram(), vram_.size());
+  vram_generation_ = m.memory.vram_generation();
   return rects_;
 }
 
@@ -82,13 +83,16 @@ void DirtyRegion::MarkPixels(const Rect& r) {
 
 void DirtyRegion::MarkVram(const Machine& m) {
   const uint8_t* now = m.memory.Vram();
-  const uint8_t* was = vram_.data();
+  uint8_t* was = vram_.data();
+  // Each row that changed is marked and taken in: the copy is then of what
+  // the raster shows, without copying the rest again.
   if (m.video.graphics()) {
     for (int y = 0; y < kGraphHeight; ++y) {
       const uint32_t off = GraphicsRowOffset(y);
       if (std::memcmp(now + off, was + off, kGraphRowBytes) == 0) continue;
       for (int b = 0; b < kGraphRowBytes; ++b)
         if (now[off + b] != was[off + b]) Mark(b, y);
+      std::memcpy(was + off, now + off, kGraphRowBytes);
     }
     return;
   }
@@ -98,6 +102,7 @@ void DirtyRegion::MarkVram(const Machine& m) {
     if (std::memcmp(now + off, was + off, kRowBytes) == 0) continue;
     for (int col = 0; col < kTextCols; ++col)
       if (now[off + 2 * col] != was[off + 2 * col] || now[off + 2 * col + 1] != was[off + 2 * col + 1]) Mark(col, row);
+    std::memcpy(was + off, now + off, kRowBytes);
   }
 }
 
@@ -116,14 +121,19 @@ void DirtyRegion::Collect() {
       open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
     }
   };
-  for (int row = 0; row < grid_.rows; ++row) {
+  // Only the rows between the first and the last marked can hold a run.
+  const int first = first_row_, last = last_row_;
+  first_row_ = 1 << 30;
+  last_row_ = -1;
+  for (int row = first; row <= last; ++row) {
     if (row_dirty_[static_cast<size_t>(row)]) {
       row_dirty_[static_cast<size_t>(row)] = 0;
       uint8_t* d = &dirty_[static_cast<size_t>(row) * grid_.cols];
       for (int col = 0; col < grid_.cols;) {
         if (!d[col]) {
-          ++col;
-          continue;
+          const void* next = std::memchr(d + col, 1, static_cast<size_t>(grid_.cols - col));
+          if (!next) break;
+          col = static_cast<int>(static_cast<const uint8_t*>(next) - d);
         }
         // A run: dirty units with at most kGapUnits clean ones between.
         const int a = col;

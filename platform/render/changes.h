@@ -35,6 +35,8 @@ class DirtyRegion {
   void Mark(int col, int row) {
     dirty_[static_cast<size_t>(row) * grid_.cols + col] = 1;
     row_dirty_[static_cast<size_t>(row)] = 1;
+    if (row < first_row_) first_row_ = row;
+    if (row > last_row_) last_row_ = row;
   }
   // Marks the units under raster pixels `r`, clipped to the raster.
   void MarkPixels(const Rect& r);
@@ -57,6 +59,7 @@ class DirtyRegion {
 
   Grid grid_{};
   std::vector<uint8_t> dirty_, row_dirty_;
+  int first_row_ = 1 << 30, last_row_ = -1;  // the rows marked, if any
   std::vector<Rect> rects_;
   // Rectangles still growing downwards while Collect runs, in units:
   // [x0, x1) x [y0, y1); `area`: of the runs in it.

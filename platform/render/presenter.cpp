@@ -77,11 +77,18 @@ void Presenter::Take(int64_t tick) {
 }
 
 void Presenter::Show(const Picture& p) {
+  // A picture differs from the last in a few bytes: only the blocks that
+  // differ are written.
+  constexpr size_t kBlock = 256;
+  static_assert(kVramSize % kBlock == 0);
   uint8_t* vram = shown_->memory.Vram();
-  if (std::memcmp(vram, p.vram.data(), kVramSize) != 0) {
-    std::memcpy(vram, p.vram.data(), kVramSize);
-    shown_->memory.TouchVram();
+  bool changed = false;
+  for (size_t at = 0; at < kVramSize; at += kBlock) {
+    if (std::memcmp(vram + at, p.vram.data() + at, kBlock) == 0) continue;
+    std::memcpy(vram + at, p.vram.data() + at, kBlock);
+    changed = true;
   }
+  if (changed) shown_->memory.TouchVram();
   shown_->video.SetState(p.video);
   shown_tick_ = p.tick;
   shown_due_ = p.due;
