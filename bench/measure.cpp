@@ -772,8 +772,11 @@ void WindowFigures(const Config& c) {
     const auto pct_of = [&](const Child& x, double from) { return 100.0 * (x.CpuSeconds() - from) / secs; };
     const double pct = pct_of(p, cpu0);
     const bool alive = !p.Exited();
+    const double blink_pct = pct_of(blink, b0);
     const std::string beside = Fmt("idle software SDL2 window: %.3f %%", pct_of(soft_idle, y0)) +
-                               (c.x_blink.empty() ? "" : Fmt(", bare X client blinking a cell: %.3f %%", pct_of(blink, b0))) +
+                               (c.x_blink.empty() ? ""
+                                                  : Fmt(", bare X client blinking a cell: %.3f %%", blink_pct) +
+                                                        (blink_pct > 0 ? Fmt(" (%.2fx)", pct / blink_pct) : "")) +
                                (w.target_pct > 0 ? Fmt("; target <= %.2f %%", w.target_pct) : std::string());
     Report(w.figure, alive ? Fmt("%.3f %%", pct) : "(program ended)", beside, w.target_pct > 0,
            alive && pct <= w.target_pct);

@@ -106,11 +106,12 @@ bool DisplayWait::InputDue(bool look) {
 void DisplayWait::Flush() {
 #ifdef PC89_HAVE_X11
   // Xlib reads the connection after every flush: two system calls that
-  // are saved where nothing was asked since.
+  // are saved where nothing was asked since. (The macro reads the count;
+  // XNextRequest would lock the display for it.)
   Display* d = static_cast<Display*>(display_);
-  if (!d || lost_ || XNextRequest(d) == flushed_) return;
+  if (!d || lost_ || NextRequest(d) == flushed_) return;
   XFlush(d);
-  flushed_ = XNextRequest(d);
+  flushed_ = NextRequest(d);
 #endif
 }
 

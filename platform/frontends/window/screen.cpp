@@ -169,7 +169,8 @@ const uint32_t* Screen::Line(const Frame& f, int y, int d0, int d1) {
   const uint8_t* src = &f.pixels[static_cast<size_t>(y) * f.width];
   for (int x = d0; x < d1; ++x) {
     const Tap& t = cols_[static_cast<size_t>(x)];
-    line[static_cast<size_t>(x)] = Mix(colors_[src[t.a] & 15], colors_[src[t.b] & 15], t.w);
+    const uint32_t a = colors_[src[t.a] & 15];
+    line[static_cast<size_t>(x)] = t.w == 0 ? a : Mix(a, colors_[src[t.b] & 15], t.w);
   }
   line_y_[i] = y;
   return line.data();
