@@ -95,12 +95,16 @@ TEST_F(DiskDriver, TheFirstToneIsWholeAndTheLastRampsDown) {
   const std::vector<int16_t>& last = runs[1].samples;
   const std::vector<int16_t> tone = Rendered(hz2, static_cast<int>(last.size()));
   ASSERT_GT(last.size(), static_cast<size_t>(WavRecorder::kRate / 10));
+  // The ramp starts where the samples leave the tone. Its last sample may be
+  // 0 (the wave crossing an edge there), which ends the run a sample sooner.
   const int ramp = static_cast<int>(std::ceil(SquareVoice::kRampSeconds * WavRecorder::kRate));
-  const size_t full = last.size() - static_cast<size_t>(ramp);
-  EXPECT_TRUE(std::equal(last.begin(), last.begin() + static_cast<long>(full), tone.begin()));
-  for (int i = 0; i < ramp; ++i) {
-    const int bound = static_cast<int>(32767 * SquareVoice::kLevel * static_cast<float>(ramp - i) / ramp) + 1;
-    EXPECT_LE(std::abs(last[full + static_cast<size_t>(i)]), bound) << i << " samples into the ramp";
+  const size_t full = static_cast<size_t>(std::mismatch(last.begin(), last.end(), tone.begin()).first - last.begin());
+  ASSERT_GE(last.size() - full, static_cast<size_t>(ramp - 2)) << "the tone stops short";
+  ASSERT_LE(last.size() - full, static_cast<size_t>(ramp)) << "the ramp is too long";
+  for (size_t i = 0; full + i < last.size(); ++i) {
+    const int bound =
+        static_cast<int>(32767 * SquareVoice::kLevel * static_cast<float>(ramp - static_cast<int>(i)) / ramp) + 1;
+    EXPECT_LE(std::abs(last[full + i]), bound) << i << " samples into the ramp";
   }
 }
 
