@@ -14,7 +14,9 @@ if any installed terminal failed, 77 if none is installed.
 import glob
 import json
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,6 +24,34 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "pc89-check"
+# The multiplexers' server and session: this run's own, so that two runs never share one.
+SESSION_NAME = "pc89check-%d" % os.getpid()
+# No step may hang the matrix: a helper that does not answer within STEP
+# seconds has failed, a terminal's whole session is given up after SESSION
+# seconds, and terminals not reached after MATRIX seconds fail unrun.
+STEP = 20
+SESSION = 120
+MATRIX = 20 * 60
+
+
+class SessionTimeout(Exception):
+    pass
+
+
+def call(argv, timeout=STEP, **kw):
+    """subprocess.run that gives up: a helper stuck (xdotool waiting for a
+    focus that never comes, a screenshot of a window gone) is a failed step.
+    Its input is /dev/null, never whatever this was started with."""
+    try:
+        return subprocess.run(argv, timeout=timeout, stdin=subprocess.DEVNULL, **kw)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(argv, 124, "" if kw.get("text") else b"", "")
+    except OSError:  # not installed
+        return subprocess.CompletedProcess(argv, 127, "" if kw.get("text") else b"", "")
+
+
+def give_up(signum, frame):
+    raise SessionTimeout("the session took over %d s" % SESSION)
 
 # (what xdotool types, what the recording names): the keys pc89 takes from
 # every terminal. None of them is one the program reacts to (g, b, q, !).
@@ -89,9 +119,9 @@ TERMINALS = [
                                         "-e", "bash", run], "x"),
     # A multiplexer cannot turn on the outer xterm's meta-sends-Esc: that is
     # the xterm's own setting (docs/terminal.md).
-    ("tmux in xterm", "tmux", lambda run: MULTIPLEXED + ["tmux", "-L", "pc89check", "-f", run + ".tmux.conf",
+    ("tmux in xterm", "tmux", lambda run: MULTIPLEXED + ["tmux", "-L", SESSION_NAME, "-f", run + ".tmux.conf",
                                                          "new-session", "bash", run], "x"),
-    ("GNU screen in xterm", "screen", lambda run: MULTIPLEXED + ["screen", "-c", "/dev/null", "-S", "pc89check",
+    ("GNU screen in xterm", "screen", lambda run: MULTIPLEXED + ["screen", "-c", "/dev/null", "-S", SESSION_NAME,
                                                                  "bash", run], "x"),
     ("foot (Wayland)", "foot", lambda run: ["foot", "-W", "120x42", "-T", TITLE, "bash", run], "wayland"),
 ]
@@ -199,20 +229,30 @@ class Display:
 
     def __init__(self, kind, tmp):
         self.kind, self.tmp, self.procs = kind, tmp, []
+        try:
+            self.begin()
+        except BaseException:
+            self.close()
+            raise
+
+    def begin(self):
+        kind, tmp = self.kind, self.tmp
         self.env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", LIBGL_ALWAYS_SOFTWARE="1")
         self.env.pop("TMUX", None)
         self.env.pop("STY", None)
         if kind == "x":
             r, w = os.pipe()
             p = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                 pass_fds=(w,), stderr=subprocess.DEVNULL)
+                                 pass_fds=(w,), stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(w)
-            number = os.read(r, 16).decode().strip()
-            os.close(r)
             self.procs.append(p)
+            number = os.read(r, 16).decode().strip() if select.select([r], [], [], STEP)[0] else ""
+            os.close(r)
+            if not number:
+                raise SessionTimeout("Xvfb did not start")
             self.env["DISPLAY"] = ":" + number
             self.env.pop("WAYLAND_DISPLAY", None)
-            subprocess.run(["setxkbmap", "us"], env=self.env, stderr=subprocess.DEVNULL)
+            call(["setxkbmap", "us"], env=self.env, stderr=subprocess.DEVNULL)
         else:
             # sway on wlroots' headless output: screenshots by grim (screencopy),
             # keys by wtype (virtual keyboard). It is run as nobody, since a
@@ -235,8 +275,8 @@ class Display:
                         "seat * hide_cursor 100\n")
             os.chmod(config, 0o644)
             self.procs.append(subprocess.Popen(self.as_user(["sway", "-c", config]), env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                               start_new_session=True))
+                                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True))
             self.ready = self.wayland_socket()
 
     def as_user(self, argv):
@@ -248,8 +288,8 @@ class Display:
         return argv
 
     def start(self, argv):
-        p = subprocess.Popen(self.as_user(argv), env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                             start_new_session=True)
+        p = subprocess.Popen(self.as_user(argv), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, start_new_session=True)
         self.procs.append(p)
         return p
 
@@ -274,7 +314,11 @@ class Display:
                 time.sleep(0.1)
             return None
         for _ in range(100):
-            r = subprocess.run(["xdotool", "search", "--name", "^" + TITLE], env=self.env, capture_output=True,
+            # Only a mapped window: alacritty first makes one of the same
+            # name that it soon destroys; keys sent after focusing that one
+            # lose their modifiers, and import of it waits for ever.
+            r = call(["xdotool", "search", "--onlyvisible", "--name", "^" + TITLE], env=self.env,
+                     capture_output=True,
                                text=True)
             if r.stdout.split():
                 return r.stdout.split()[0]
@@ -283,14 +327,14 @@ class Display:
 
     def focus(self, win):
         if self.kind == "x":
-            subprocess.run(["xdotool", "windowmap", win], env=self.env, stderr=subprocess.DEVNULL)
-            subprocess.run(["xdotool", "windowfocus", "--sync", win], env=self.env, stderr=subprocess.DEVNULL)
+            call(["xdotool", "windowmap", win], env=self.env, stderr=subprocess.DEVNULL)
+            call(["xdotool", "windowfocus", "--sync", win], env=self.env, stderr=subprocess.DEVNULL)
 
     def key(self, *keys):
         """Each key on its own: Esc and a key together are Alt with it."""
         if self.kind == "x":
             for k in keys:
-                subprocess.run(["xdotool", "key", "--clearmodifiers", k], env=self.env)
+                call(["xdotool", "key", "--clearmodifiers", k], env=self.env)
                 time.sleep(0.08)
             return
         # One wtype for them all, after a pause: each wtype is a new keyboard
@@ -305,11 +349,11 @@ class Display:
             else:
                 argv += [a for m in mods for a in ("-M", m)] + ["-k", key] + [a for m in mods for a in ("-m", m)]
             argv += ["-s", "80"]
-        subprocess.run(self.as_user(argv), env=self.env)
+        call(self.as_user(argv), env=self.env)
 
     def title(self, win):
         if self.kind == "wayland":
-            r = subprocess.run(self.as_user(["swaymsg", "-r", "-t", "get_tree"]), env=self.env, capture_output=True,
+            r = call(self.as_user(["swaymsg", "-r", "-t", "get_tree"]), env=self.env, capture_output=True,
                                text=True)
             try:
                 nodes = [json.loads(r.stdout)]
@@ -321,20 +365,24 @@ class Display:
                     return node.get("name")
                 nodes += node.get("nodes", []) + node.get("floating_nodes", [])
             return None
-        r = subprocess.run(["xdotool", "getwindowname", win], env=self.env, capture_output=True, text=True)
+        r = call(["xdotool", "getwindowname", win], env=self.env, capture_output=True, text=True)
         return r.stdout.strip()
 
     def shot(self, win, path):
         if self.kind == "x":
-            r = subprocess.run(["import", "-window", win, "-depth", "8", path], env=self.env, stderr=subprocess.DEVNULL)
+            r = call(["import", "-window", win, "-depth", "8", path], env=self.env, stderr=subprocess.DEVNULL)
         else:
             png = path + ".png"
-            r = subprocess.run(self.as_user(["grim", png]), env=self.env, stderr=subprocess.DEVNULL)
+            r = call(self.as_user(["grim", png]), env=self.env, stderr=subprocess.DEVNULL)
             if r.returncode == 0:
-                r = subprocess.run(["convert", png, "-depth", "8", path], stderr=subprocess.DEVNULL)
+                r = call(["convert", png, "-depth", "8", path], stderr=subprocess.DEVNULL)
         return r.returncode == 0 and os.path.exists(path)
 
     def close(self):
+        # A multiplexer's server outlives the terminal it was started in.
+        call(["tmux", "-L", SESSION_NAME, "kill-server"], env=self.env, stderr=subprocess.DEVNULL)
+        call(["screen", "-S", SESSION_NAME, "-X", "quit"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         for p in reversed(self.procs):
             try:
                 os.killpg(p.pid, 15) if p.pid == os.getpgid(p.pid) else p.terminate()
@@ -379,16 +427,19 @@ python3 {asker} {out}.after {numbers}
 echo done > {out}.done
 sleep 600
 """)
-    d = Display(kind, tmp)
     home = os.path.join(tmp, "home")
     for path, text in HOMES.get(name, {}).items():
         os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
         with open(os.path.join(home, path), "w") as f:
             f.write(text)
     os.makedirs(home, exist_ok=True)
-    d.env["HOME"] = home
-    d.env.pop("XDG_CONFIG_HOME", None)
+    d = None
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(SESSION)
     try:
+        d = Display(kind, tmp)
+        d.env["HOME"] = home
+        d.env.pop("XDG_CONFIG_HOME", None)
         d.start(command(run))
         win = d.window()
         if not win or not wait_file(out + ".before", 15):
@@ -471,8 +522,12 @@ sleep 600
         except OSError:
             results["exit 0"] = False
         return results, notes
+    except SessionTimeout as e:
+        return dict(results, starts=False), notes + ["gave up: %s" % e]
     finally:
-        d.close()
+        signal.alarm(0)
+        if d:
+            d.close()
 
 
 def main():
@@ -484,6 +539,7 @@ def main():
         return 1
     needed = {"x": ["Xvfb", "xdotool", "import", "setxkbmap"], "wayland": ["sway", "swaymsg", "grim", "wtype", "convert"]}
     rows, failed, ran = [], 0, 0
+    matrix_start = time.monotonic()
     for name, exe, command, kind in TERMINALS:
         if wanted and name.split()[0] not in wanted:
             continue
@@ -492,15 +548,25 @@ def main():
         if absent:
             rows.append((name, "not installed (%s)" % " ".join(absent), {}, []))
             continue
+        if time.monotonic() - matrix_start > MATRIX:
+            ran += 1
+            failed += 1
+            rows.append((name, "FAIL", {}, ["not run: the terminals before it took over %d s" % MATRIX]))
+            continue
         for attempt in range(2):
+            started = time.monotonic()
             with tempfile.TemporaryDirectory() as tmp:
                 results, notes = run_one(name, command, kind, key_echo, tmp)
                 keep = os.environ.get("CHECK_TERMINALS_KEEP")
                 if keep:  # the screenshots and answers, for a look
                     shutil.copytree(tmp, os.path.join(keep, name.replace(" ", "_")), dirs_exist_ok=True,
                                     ignore=shutil.ignore_patterns("xdg"))
-            if results.get("starts", True) and all(results.values()):
-                break  # else once more: a terminal slow to map its window, a screenshot taken mid-frame
+            passed = results.get("starts", True) and all(results.values())
+            # As it goes, so that a slow terminal shows in a log before the table.
+            print("check-terminals: %s: %s in %.0f s" % (name, "pass" if passed else "FAIL (%s)" % "; ".join(notes),
+                                                         time.monotonic() - started), file=sys.stderr, flush=True)
+            if passed or any(n.startswith("gave up") for n in notes):
+                break  # else once more (not after a hang): a terminal slow to map its window, a screenshot mid-frame
         ran += 1
         ok = results.get("starts", True) and all(results.values())
         failed += not ok
