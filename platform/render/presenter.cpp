@@ -78,14 +78,15 @@ void Presenter::Take(int64_t tick) {
 
 void Presenter::Show(const Picture& p) {
   // A picture differs from the last in a few bytes: only the blocks that
-  // differ are written.
-  constexpr size_t kBlock = 256;
-  static_assert(kVramSize % kBlock == 0);
+  // differ are written, and marked with the generation they change in.
+  static_assert(kVramSize % kVramBlock == 0);
   uint8_t* vram = shown_->memory.Vram();
+  const uint64_t next = shown_->memory.vram_generation() + 1;
   bool changed = false;
-  for (size_t at = 0; at < kVramSize; at += kBlock) {
-    if (std::memcmp(vram + at, p.vram.data() + at, kBlock) == 0) continue;
-    std::memcpy(vram + at, p.vram.data() + at, kBlock);
+  for (uint32_t at = 0; at < kVramSize; at += kVramBlock) {
+    if (std::memcmp(vram + at, p.vram.data() + at, kVramBlock) == 0) continue;
+    std::memcpy(vram + at, p.vram.data() + at, kVramBlock);
+    changed_at_[at / kVramBlock] = next;
     changed = true;
   }
   if (changed) shown_->memory.TouchVram();

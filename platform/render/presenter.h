@@ -8,6 +8,7 @@
 // however far ahead the program runs. Front-ends draw from shown(), a
 // machine that holds only the picture.
 #pragma once
+#include <array>
 #include <deque>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,11 @@ class Presenter {
   void ShowNow();
 
   const Machine& shown() const { return *shown_; }
+  // The generation of shown()'s video memory at which each block of
+  // kVramBlock bytes of it last changed: a front-end that last drew
+  // generation g need look only at the blocks changed after g.
+  static constexpr uint32_t kVramBlock = 256;
+  uint64_t vram_changed_at(uint32_t offset) const { return changed_at_[offset / kVramBlock]; }
   // The emulated tick and the host time of what is shown.
   int64_t shown_tick() const { return shown_tick_; }
   int64_t shown_due() const { return shown_due_; }
@@ -81,6 +87,7 @@ class Presenter {
   // The live machine's picture when last taken.
   uint64_t taken_vram_ = ~0ull, taken_video_ = ~0ull;
   int64_t shown_tick_ = 0, shown_due_ = 0;
+  std::array<uint64_t, kVramSize / kVramBlock> changed_at_{};
 };
 
 }  // namespace pc89

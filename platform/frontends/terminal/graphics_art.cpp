@@ -95,7 +95,7 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   }
 }
 
-const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
+const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale, const Presenter* presenter) {
   const Video& v = m.video;
   const auto colors = v.GraphicsColors();
   const TurtleMarker& t = v.marker();
@@ -115,10 +115,18 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
     cells_.resize(blocks_.size());
     std::memcpy(vram_.data(), vram, kVramSize);
   } else if (&m != source_ || m.memory.vram_generation() != vram_generation_) {
+    const bool told = presenter && &presenter->shown() == &m && &m == source_;
+    const auto changed = [&](uint32_t off) {
+      if (!told) return true;
+      for (uint32_t b = off; b < off + kGraphRowBytes; b += Presenter::kVramBlock)
+        if (presenter->vram_changed_at(b) > vram_generation_) return true;
+      return presenter->vram_changed_at(off + kGraphRowBytes - 1) > vram_generation_;
+    };
     for (int y = 0; y < kGraphHeight; ++y) {
       // An 8x8 cell is two bytes of each of its pixel rows.
       const size_t off = GraphicsRowOffset(y);
-      if (std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0) continue;
+      if (!changed(static_cast<uint32_t>(off)) || std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0)
+        continue;
       for (int col = 0; col < kCols; ++col)
         if (vram[off + 2 * col] != vram_[off + 2 * col] || vram[off + 2 * col + 1] != vram_[off + 2 * col + 1])
           written[static_cast<size_t>(y / 8 * kCols + col)] = true;

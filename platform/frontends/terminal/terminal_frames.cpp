@@ -33,13 +33,14 @@ void TerminalFrontend::Redraw(int64_t now, bool force) {
   const bool pixels = v.graphics() && protocol_ != PixelProtocol::kNone;
   if (!TakeLayout(LayoutFor(v.graphics(), pixels), force)) return;
   const CellBox& box = layout_.box;
+  frames_.drawn_at = now;
   if (!v.graphics()) {
     DrawText(m, phase.blink_on);
   } else if (pixels) {
     DrawPixels(m);
     frames_.next_pixels = now + kPixelFrameUs;
   } else {
-    const std::vector<TermCell>& cells = art_.Update(m, layout_.scale);
+    const std::vector<TermCell>& cells = art_.Update(m, layout_.scale, &live_.presenter());
     screen_.Draw(cells.data(), box.cols, box.rows, box.col, box.row, CursorState{}, art_.changed_rows().data());
   }
 }

@@ -24,8 +24,8 @@ void Scene(Machine& m) {
 }
 
 // The cache's cells after `change`, beside every cell worked out afresh.
-void ExpectFresh(Machine& m, GraphicsArt& art, int scale = 1) {
-  const std::vector<TermCell> cached = art.Update(m, scale);
+void ExpectFresh(const Machine& m, GraphicsArt& art, int scale = 1, const Presenter* presenter = nullptr) {
+  const std::vector<TermCell> cached = art.Update(m, scale, presenter);
   std::vector<TermCell> fresh;
   GraphicsCells(m, scale, fresh);
   ASSERT_EQ(cached.size(), fresh.size());
@@ -143,6 +143,36 @@ TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
     }
   }
   ExpectFresh(m, art, scale);
+  }
+}
+
+// Drawing what the presenter shows, only the video memory it says changed
+// is looked at: changes in either bank, at the edges of its blocks, and
+// none at all, still agree with a fresh mapping.
+TEST(GraphicsArt, AgreesWithAFreshMappingOfWhatThePresenterShows) {
+  Machine m;
+  int64_t host = 1'000'000;
+  m.clock.FollowHost([&host] { return host; }, 1.0);
+  Scene(m);
+  Presenter presenter;
+  presenter.Attach(m);
+  GraphicsArt art;
+  std::mt19937 rng(6);
+  for (int step = 0; step < 300; ++step) {
+    SCOPED_TRACE(step);
+    const int what = static_cast<int>(rng() % 4);
+    if (what == 0) {
+      m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
+    } else if (what == 1) {
+      m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25),
+                            static_cast<uint8_t>('0' + rng() % 43), static_cast<uint8_t>(rng() % 4));
+    } else if (what == 2) {
+      m.video.SetMarker({true, static_cast<double>(rng() % 320), static_cast<double>(rng() % 200), 90});
+    }
+    m.clock.Advance(1'000 + static_cast<int64_t>(rng() % 30'000));
+    host = m.clock.HostTimeAt(m.clock.Now());
+    presenter.Present(host);
+    ExpectFresh(presenter.shown(), art, 1, &presenter);
   }
 }
 
