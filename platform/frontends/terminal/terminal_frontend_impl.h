@@ -66,6 +66,7 @@ class TerminalFrontend final : public Frontend {
   // When the next frames are due.
   struct Frames {
     int64_t next_pixels = 0;  // a pixel image's own, slower rate
+    int64_t drawn_at = -1;    // the host time of the last frame drawn
     bool held = false;        // a change waits for its frame
     bool force = false;       // the next frame draws everything afresh
   };

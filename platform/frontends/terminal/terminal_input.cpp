@@ -42,7 +42,14 @@ void TerminalFrontend::TakeInput(Machine& m, WaitKind kind, bool first) {
   Pump(m, HostMonotonicUs(), input_.polled ? input_.fds : nullptr);
 }
 
-bool TerminalFrontend::Sleep(Machine& m, int64_t deadline, WaitKind) {
+bool TerminalFrontend::Sleep(Machine& m, int64_t deadline, WaitKind kind) {
+  // A pace wait with less than a display period left ends at the frame
+  // this turn drew rather than waking the host again a few milliseconds
+  // on: the program keeps that much more lead, and the host wakes for
+  // frames only.
+  if (kind == WaitKind::kPace && frames_.drawn_at == input_.last_check &&
+      m.clock.HostTimeAt(deadline) - input_.last_check < live_.presenter().period_us())
+    return false;
   // A terminal too small shows no picture, and a pixel image held back
   // has its own timer.
   const bool frames = !layout_.too_small && !frames_.held;
