@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/machine/host.h"
 #include "platform/stops/stops.h"
@@ -46,6 +47,13 @@ class Frontend : public Host {
   // The user closed the window: the Ctrl-Break that ended the program came
   // from that (a recording says so).
   virtual bool WindowClosed() const { return false; }
+  // The files the front-end writes itself (a key script's snapshots), each
+  // with what writes it, as "<snap menu>", so that the launcher can keep
+  // them apart from the run's other files.
+  struct OwnFile {
+    std::string by, path;
+  };
+  virtual std::vector<OwnFile> OwnFiles() const { return {}; }
   // A recording is played (--play): the user's keys go to `player` first,
   // and its status is shown (the window's title, a line under the terminal's
   // picture where there is room).

@@ -108,6 +108,7 @@ bool StartRun(const RunOptions& options, Run& run, std::string& error) {
   const std::string name = options.frontend.empty() ? DefaultFrontend() : options.frontend;
   run.frontend = MakeFrontend(name, options, error);
   if (!run.frontend) return error = FrontendRefusal(options, name, error), false;
+  if (!RunOutputs::CheckOwnFiles(options, *run.frontend, error)) return false;
   run.session = std::make_unique<Session>();
   Machine& m = run.session->machine;
   m.host = run.frontend.get();

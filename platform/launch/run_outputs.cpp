@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <iterator>
 #include <utility>
 
 #include "platform/frontends/frontend.h"
@@ -18,9 +17,33 @@ namespace pc89 {
 namespace {
 
 struct NamedOutput {
-  const char* option;
+  std::string option;
   const std::string& path;
 };
+
+std::vector<NamedOutput> Outputs(const RunOptions& o) {
+  return {{"--wav", o.wav},
+          {"--screen-gif", o.screen_gif},
+          {"--screen-text", o.screen_text},
+          {"--screen-attrs", o.screen_attrs},
+          {"--screen-png", o.screen_png},
+          {"--screen-cursor", o.screen_cursor},
+          {"--sound-log", o.sound_log},
+          {"--record-keys", o.record_keys}};
+}
+
+// The files a run reads: an output there would replace what it plays.
+std::vector<NamedOutput> Inputs(const RunOptions& o) {
+  static const std::string none;
+  return {{"--keys-file", o.keys_file == "-" ? none : o.keys_file}, {"--play", o.play}};
+}
+
+// Whether `a` and `b` are one file (both named, and the same in their folder).
+bool OneFile(const std::string& a, const std::string& b) { return !a.empty() && a == b; }
+
+std::string Clash(const NamedOutput& first, const NamedOutput& second) {
+  return first.option + " and " + second.option + " both name " + second.path + ": give each output a file of its own";
+}
 
 }  // namespace
 
@@ -36,27 +59,21 @@ RunOutputs::RunOutputs() = default;
 RunOutputs::~RunOutputs() = default;
 
 bool RunOutputs::Check(const RunOptions& o, std::string& error) {
-  const NamedOutput outputs[] = {{"--wav", o.wav},
-                                 {"--screen-gif", o.screen_gif},
-                                 {"--screen-text", o.screen_text},
-                                 {"--screen-attrs", o.screen_attrs},
-                                 {"--screen-png", o.screen_png},
-                                 {"--screen-cursor", o.screen_cursor},
-                                 {"--sound-log", o.sound_log},
-                                 {"--record-keys", o.record_keys}};
-  std::string targets[std::size(outputs)];
-  for (size_t i = 0; i < std::size(outputs); ++i) {
+  const std::vector<NamedOutput> outputs = Outputs(o), inputs = Inputs(o);
+  std::vector<std::string> targets(outputs.size());
+  for (size_t i = 0; i < outputs.size(); ++i) {
     const NamedOutput& out = outputs[i];
     if (out.path.empty()) continue;
     if (error = CheckOutputPath(out.path); !error.empty()) return false;
     // The second file written would take the first one's place.
     targets[i] = OutputTarget(out.path);
-    for (size_t j = 0; j < i; ++j) {
-      if (targets[i].empty() || targets[j] != targets[i]) continue;
-      error = std::string(outputs[j].option) + " and " + out.option + " both name " + out.path +
-              ": give each output a file of its own";
-      return false;
-    }
+    for (size_t j = 0; j < i; ++j)
+      if (OneFile(targets[i], targets[j])) return error = Clash(outputs[j], out), false;
+    // (A recording may replace the one it plays or reads when --overwrite asks.)
+    for (const NamedOutput& in : inputs)
+      if (!in.path.empty() && !(&out.path == &o.record_keys && o.overwrite) &&
+          OneFile(targets[i], OutputTarget(in.path)))
+        return error = Clash(in, out), false;
   }
   // A recording is a session that cannot be had again: never replaced unasked.
   struct stat st;
@@ -64,6 +81,18 @@ bool RunOutputs::Check(const RunOptions& o, std::string& error) {
       (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
     error = "--record-keys: " + o.record_keys + " is there already: give --overwrite to replace it, or another name";
     return false;
+  }
+  return true;
+}
+
+bool RunOutputs::CheckOwnFiles(const RunOptions& o, const Frontend& front_end, std::string& error) {
+  std::vector<NamedOutput> others = Outputs(o);
+  for (const NamedOutput& in : Inputs(o)) others.push_back(in);
+  for (const Frontend::OwnFile& file : front_end.OwnFiles()) {
+    const std::string target = OutputTarget(file.path);
+    for (const NamedOutput& other : others)
+      if (!other.path.empty() && OneFile(target, OutputTarget(other.path)))
+        return error = Clash(other, {file.by, file.path}), false;
   }
   return true;
 }

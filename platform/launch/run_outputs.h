@@ -30,6 +30,9 @@ class RunOutputs {
   // two name one file; else false, with a message naming the first that
   // cannot.
   static bool Check(const RunOptions& options, std::string& error);
+  // The same for the files the front-end writes itself: none may be one of
+  // the outputs, nor the file a run reads its keys or recording from.
+  static bool CheckOwnFiles(const RunOptions& options, const Frontend& front_end, std::string& error);
   // Opens every output and listens to the machine: its speaker (played on
   // the host's sound device too when the front-end plays sound and the run
   // is not muted), its picture (the GIF, set between the machine and the

@@ -55,6 +55,17 @@ row 2 "pc89: --screen-text and --screen-attrs both name same.txt: give each outp
 row 2 "pc89: --screen-png and --record-keys both name folder/../new.txt: give each output a file of its own" \
   -- --max-time 1 --screen-png ./new.txt --record-keys folder/../new.txt marquee
 [[ "$(cat same.txt)" == old && ! -e new.txt ]] || bad "a run refused for one file named twice wrote it"
+# Nor may an output, or a key script's snapshot, replace the file a run
+# reads its keys from.
+echo "<snap same>a" >script.keys
+row 2 "pc89: --keys-file and --screen-text both name ./script.keys: give each output a file of its own" \
+  -- --keys-file script.keys --screen-text ./script.keys marquee
+row 2 "pc89: --screen-text and <snap same> both name same.txt: give each output a file of its own" \
+  -- --keys-file script.keys --screen-text same.txt marquee
+echo "<snap shot>a" >shot.txt
+row 2 "pc89: --keys-file and <snap shot> both name shot.txt: give each output a file of its own" \
+  -- --keys-file shot.txt marquee
+[[ "$(cat same.txt)" == old && "$(cat shot.txt)" == "<snap shot>a" ]] || bad "a refused run wrote over a file it reads"
 "$pc89" --max-time 1 --screen-text /dev/stdout --screen-cursor /dev/stdout marquee >both.out 2>&1
 [[ $? -eq 124 && $(wc -l <both.out) -eq 26 ]] || bad "two outputs to standard output: $(tail -2 both.out)"
 

@@ -100,6 +100,15 @@ class HeadlessFrontend final : public Frontend {
   }
 
   std::optional<uint32_t> ScriptSeed() const override { return header_.seed; }
+  std::vector<OwnFile> OwnFiles() const override {
+    std::vector<OwnFile> files;
+    for (const std::string& name : header_.snaps) {
+      const ScreenFiles f = SnapshotFiles(options_.snap_dir + name);
+      for (const std::string* path : {&f.text, &f.attrs, &f.cursor, &f.png}) files.push_back({"<snap " + name + ">", *path});
+    }
+    return files;
+  }
+
   // A replay of a session that ended by closing its window ends so too.
   bool WindowClosed() const override { return header_.end && header_.end->how == ScriptEnd::kWindowClosed; }
 
