@@ -156,8 +156,14 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale, co
   source_ = &m;
   vram_generation_ = m.memory.vram_generation();
 
-  // The blocks of each run of changed cells in a row, the marker included.
+  // The blocks of each run of changed cells in a row, with the rows below
+  // changed in the same columns (the marker's few rows, drawn at once).
   const int cols = kTextCols * scale, rows = kTextRows * scale;
+  const auto all_dirty = [&](int row, int col, int end) {
+    for (int c = col; c < end; ++c)
+      if (!dirty_[static_cast<size_t>(row * kCols + c)]) return false;
+    return true;
+  };
   last_recomputed_ = 0;
   for (int row = 0; row < kRows; ++row) {
     if (!touched_[static_cast<size_t>(row)]) continue;  // a cell to work out touches its row
@@ -165,10 +171,14 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale, co
       int end = col;
       while (end < kCols && dirty_[static_cast<size_t>(row * kCols + end)]) ++end;
       if (end > col) {
-        RenderArea(m, frame_, Rect{col * 8, row * 8, (end - col) * 8, 8});
+        int below = row + 1;
+        while (below < kRows && all_dirty(below, col, end)) ++below;
+        RenderArea(m, frame_, Rect{col * 8, row * 8, (end - col) * 8, (below - row) * 8});
         MapFrameRegion(frame_, colors[0], cols, rows, BlockShape::kQuadrants, 2 * col * scale, row * scale,
-                       2 * end * scale, (row + 1) * scale, blocks_.data());
-        last_recomputed_ += end - col;
+                       2 * end * scale, below * scale, blocks_.data());
+        for (int r = row + 1; r < below; ++r)
+          std::fill_n(dirty_.begin() + r * kCols + col, end - col, false);
+        last_recomputed_ += (end - col) * (below - row);
       }
       col = end + 1;
     }
