@@ -25,6 +25,9 @@ bool RunOutputs::Check(const RunOptions& o, std::string& error) {
   return true;
 }
 
+// The page's front-end writes no files of its own.
+bool RunOutputs::CheckOwnFiles(const RunOptions&, const Frontend&, std::string&) { return true; }
+
 bool RunOutputs::Start(const RunOptions& o, Machine& m, Frontend& front_end, uint32_t seed, std::string&) {
   m.host = &front_end;
   files_ = std::make_unique<Files>();
