@@ -87,12 +87,22 @@ void DirtyRegion::MarkVram(const Machine& m) {
   // Each row that changed is marked and taken in: the copy is then of what
   // the raster shows, without copying the rest again.
   if (m.video.graphics()) {
-    for (int y = 0; y < kGraphHeight; ++y) {
-      const uint32_t off = GraphicsRowOffset(y);
-      if (std::memcmp(now + off, was + off, kGraphRowBytes) == 0) continue;
-      for (int b = 0; b < kGraphRowBytes; ++b)
-        if (now[off + b] != was[off + b]) Mark(b, y);
-      std::memcpy(was + off, now + off, kGraphRowBytes);
+    // Rows of one bank lie together: a block of them is compared at once,
+    // and its rows only when it differs.
+    constexpr int kBlockRows = 10;
+    static_assert(kGraphHeight % (2 * kBlockRows) == 0);
+    for (int bank = 0; bank < 2; ++bank) {
+      for (int first = bank; first < kGraphHeight; first += 2 * kBlockRows) {
+        const uint32_t block = GraphicsRowOffset(first);
+        if (std::memcmp(now + block, was + block, kBlockRows * kGraphRowBytes) == 0) continue;
+        for (int y = first; y < first + 2 * kBlockRows; y += 2) {
+          const uint32_t off = GraphicsRowOffset(y);
+          if (std::memcmp(now + off, was + off, kGraphRowBytes) == 0) continue;
+          for (int b = 0; b < kGraphRowBytes; ++b)
+            if (now[off + b] != was[off + b]) Mark(b, y);
+          std::memcpy(was + off, now + off, kGraphRowBytes);
+        }
+      }
     }
     return;
   }

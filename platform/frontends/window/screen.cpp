@@ -167,9 +167,15 @@ const uint32_t* Screen::Line(const Frame& f, int y, int d0, int d1) {
   std::vector<uint32_t>& line = lines_[i];
   line.resize(cols_.size());
   const uint8_t* src = &f.pixels[static_cast<size_t>(y) * f.width];
+  // Neighbouring picture columns mostly take the same source pixel.
+  int last = -1;
+  uint32_t a = 0;
   for (int x = d0; x < d1; ++x) {
     const Tap& t = cols_[static_cast<size_t>(x)];
-    const uint32_t a = colors_[src[t.a] & 15];
+    if (t.a != last) {
+      last = t.a;
+      a = colors_[src[t.a] & 15];
+    }
     line[static_cast<size_t>(x)] = t.w == 0 ? a : Mix(a, colors_[src[t.b] & 15], t.w);
   }
   line_y_[i] = y;
