@@ -672,12 +672,13 @@ struct WindowCase {
   double settle_s = 1.5;   // from the last key to the start of the watch
   double watch_s = 0;      // how long to watch; 0: --window
   double target_pct = 0;
+  bool idle_text = false;  // waits on a text screen: read against the blinking client too
 };
 
 const std::vector<WindowCase>& WindowCases() {
   static const std::vector<WindowCase> cases = {
-      {"CPU while waiting in Delay (marquee)", "marquee", {}, {}, 1.5, 0, 0.05},
-      {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}, {}, 1.5, 0, 0.05},
+      {"CPU while waiting in Delay (marquee)", "marquee", {}, {}, 1.5, 0, 0.05, true},
+      {"CPU while waiting in line input (memory_viewer)", "memory_viewer", {}, {}, 1.5, 0, 0.05, true},
       // As in the terminal: with seed 6 the rat takes its paced steps from
       // 20.05 s to 21.55 s after option 3.
       {"CPU of the rat's paced steps (turtle_demos)", "turtle_demos", {"3", "Return"}, {"--seed", "6"}, 20.1, 1.2, 0.5},
@@ -776,7 +777,7 @@ void WindowFigures(const Config& c) {
     const std::string beside = Fmt("idle software SDL2 window: %.3f %%", pct_of(soft_idle, y0)) +
                                (c.x_blink.empty() ? ""
                                                   : Fmt(", bare X client blinking a cell: %.3f %%", blink_pct) +
-                                                        (blink_pct > 0 ? Fmt(" (%.2fx)", pct / blink_pct) : "")) +
+                                                        (w.idle_text && blink_pct > 0 ? Fmt(" (%.2fx)", pct / blink_pct) : "")) +
                                (w.target_pct > 0 ? Fmt("; target <= %.2f %%", w.target_pct) : std::string());
     Report(w.figure, alive ? Fmt("%.3f %%", pct) : "(program ended)", beside, w.target_pct > 0,
            alive && pct <= w.target_pct);

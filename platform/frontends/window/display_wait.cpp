@@ -72,7 +72,7 @@ void DisplayWait::Detach() {
 #endif
   display_ = nullptr;
   fd_ = -1;
-  readable_ = quiet_ = false;
+  readable_ = quiet_ = drained_ = false;
   if (relay_.joinable()) {
     const char c = 1;
     [[maybe_unused]] const ssize_t ignored = write(relay_quit_[1], &c, 1);
@@ -89,7 +89,10 @@ bool DisplayWait::InputDue(bool look) {
   // A wait that ran out found the queues empty and the connection quiet.
   if (quiet_ && !look) return false;
   quiet_ = false;
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+  // SDL queues events only as it is asked for them (and the window asks
+  // until none is left), so an empty queue stays empty until then.
+  drained_ = !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  if (!drained_) return true;
   if (fd_ < 0) return look;
 #ifdef PC89_HAVE_X11
   if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return true;
@@ -129,7 +132,7 @@ void DisplayWait::Wait(int64_t timeout_us) {
 #ifdef PC89_HAVE_X11
   if (lost_ || XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return;
 #endif
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  if (!drained_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   pollfd p[2] = {{fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
   timespec ts{};
   if (timeout_us >= 0) {

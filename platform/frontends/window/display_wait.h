@@ -30,6 +30,9 @@ class DisplayWait {
   // or the connection found readable by the last wait (which this takes);
   // `look`: also ask the connection now. The caller then takes SDL's events.
   bool InputDue(bool look);
+  // SDL's queue has just been emptied: until input is due again, the wait
+  // need not ask SDL for events.
+  void Drained() { drained_ = true; }
   // Sends the requests made to the display since the last time, if any.
   void Flush();
   // Blocks until input, a signal, or `timeout_us` from now (negative: no
@@ -45,6 +48,7 @@ class DisplayWait {
   int signal_fd_ = -1;
   bool readable_ = false;
   bool quiet_ = false;  // the last wait ran out with nothing queued or readable
+  bool drained_ = false;  // SDL's queue is empty since the caller took its events
   unsigned long flushed_ = 0;  // the display's request count when last flushed
   bool lost_ = false;
   void* old_io_handler_ = nullptr;

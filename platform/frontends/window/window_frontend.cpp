@@ -220,6 +220,7 @@ class WindowFrontend final : public Frontend {
     if (wait_.InputDue(look)) {
       SDL_Event e;
       while (!wait_.lost() && SDL_PollEvent(&e)) Handle(m, e);
+      wait_.Drained();
     }
     if (wait_.lost()) {
       m.RequestStop(stops::DisplayLost());
