@@ -449,7 +449,8 @@
         tone = { hz, actual };
         scheduleTone(performance.now() + dueInMs);
       },
-      pc89Sleep(ms, onKey, wakeUp) {
+      pc89Sleep(ms, onKey, wakeUp, programTime) {
+        textView.programAt(programTime);
         let done = false;
         const release = () => {
           if (done) return;
@@ -475,7 +476,7 @@
         if (breakPending || (onKey && keys.length)) sleeper.wake();
       },
       pc89Record(text) { recording += text; },
-      pc89Text: (text, graphics) => textView.update(text, !!graphics),
+      pc89Text: (text, graphics, tick) => textView.update(text, !!graphics, tick),
       pc89Steady: () => !pc89.blink,
       pc89Program: addProgram,
       pc89Ended: ended,
@@ -485,6 +486,7 @@
 
   function ended(code) {
     running = false;
+    textView.ended();
     if (restart) {
       // Ended to make way for a recording: it plays from the start.
       restart = false;

@@ -4,12 +4,14 @@
 // changed, as browser terminals do: what the program wrote, not the
 // characters the user typed and has heard already, and not a row that keeps
 // changing by itself (the rat's distance, the marquee's strips), which is
-// read again on request.
+// read again on request. A row stands still only when the program has also
+// gone on in its own (emulated) time, or waits: a slow or busy machine that
+// leaves a row half drawn for a while never has it said in pieces.
 'use strict';
 const PcTextView = (() => {
   const kRows = 25;
   const kGapMs = 300;        // the live region speaks at most this often
-  const kSettleMs = 200;     // a row is said once it has stood this long
+  const kSettleMs = 200;     // a row is said once it has stood this long, in host and in emulated time
   const kAnswerMs = 1000;    // a change this soon after a key answers it
   const kOwnWindowMs = 10000, kOwnChanges = 2;  // changes of its own that make a row busy
   const kRateWindowMs = 1000, kRateSaid = 2;    // at most this often a row is said
@@ -24,6 +26,7 @@ const PcTextView = (() => {
     let graphics = false, cursor = null;
     const heard = Array(kRows).fill('');
     const changedAt = Array(kRows).fill(0);
+    const changedTick = Array(kRows).fill(-Infinity);  // in emulated time
     const own = [...Array(kRows)].map(() => []);   // times of changes of its own
     const said = [...Array(kRows)].map(() => []);  // times it was said
     const busy = Array(kRows).fill(false);
@@ -33,7 +36,19 @@ const PcTextView = (() => {
     const echoed = [...Array(kRows)].map(() => new Set());
     let typed = [];       // {ch, at} or {bs: true, at}, oldest first
     let lastKeyAt = -Infinity, lastSaidAt = -Infinity;
-    let speaking = false, timer = 0;
+    let speaking = false, timer = 0, waiting = false;
+    // The program's emulated time as last told: `at` at host time `since`,
+    // going on at `speed` up to `until` (Infinity: until it says otherwise).
+    let program = { at: 0, until: 0, since: 0, speed: 1 };
+    const programNow = (now) => Math.min(program.until, program.at + Math.max(0, now - program.since) * program.speed);
+    // How long row `r` has still to stand before it counts as still, in
+    // host time (Infinity: until the program is heard of again).
+    function toStand(r, now) {
+      const host = kSettleMs - (now - changedAt[r]);
+      const due = changedTick[r] + kSettleMs;
+      const emulated = due <= programNow(now) ? 0 : due > program.until ? Infinity : (due - programNow(now)) / program.speed;
+      return Math.max(host, emulated, 0);
+    }
     const items = [];
     for (let r = 0; r < kRows; r++) {
       const li = document.createElement('li');
@@ -119,11 +134,14 @@ const PcTextView = (() => {
       const now = performance.now();
       if (now - lastSaidAt < kGapMs) return schedule(lastSaidAt + kGapMs - now);
       const lines = [];
-      let waiting = false;
+      let next = Infinity;
+      waiting = false;
       for (let r = 0; r < kRows; r++) {
         if (text[r] === heard[r] || busy[r]) continue;
-        if (now - changedAt[r] < kSettleMs) {
+        const wait = toStand(r, now);
+        if (wait > 0) {
           waiting = true;
+          next = Math.min(next, wait);
           continue;
         }
         said[r] = said[r].filter((t) => now - t < kRateWindowMs);
@@ -138,12 +156,12 @@ const PcTextView = (() => {
         if (line) lines.push(line);
       }
       say(lines);
-      if (waiting) schedule(kSettleMs);
+      if (next < Infinity) schedule(next);
     }
 
     // The module's text: 25 rows, then the cursor's line (column, row,
-    // shown or hidden, scan lines).
-    function update(all, isGraphics) {
+    // shown or hidden, scan lines); `tick`: the emulated time of its picture.
+    function update(all, isGraphics, tick) {
       const lines = all.split('\n');
       const rows = lines.slice(0, kRows);
       const [col, row, shown] = (lines[kRows] || '').split(' ');
@@ -161,7 +179,7 @@ const PcTextView = (() => {
         answer[r] = now - lastKeyAt < kAnswerMs;
         if (answer[r]) {
           busy[r] = false;
-        } else if (now - changedAt[r] >= kSettleMs) {
+        } else if (now - changedAt[r] >= kSettleMs && tick - changedTick[r] >= kSettleMs) {
           // A change of its own to a row that stood still (not one drawn
           // bit by bit).
           own[r] = own[r].filter((t) => now - t < kOwnWindowMs);
@@ -169,6 +187,7 @@ const PcTextView = (() => {
           if (own[r].length >= kOwnChanges) busy[r] = true;
         }
         changedAt[r] = now;
+        changedTick[r] = tick;
       }
       text = rows.concat(Array(Math.max(0, kRows - rows.length)).fill(''));
       if (!speaking) heard.splice(0, kRows, ...text);
@@ -206,10 +225,24 @@ const PcTextView = (() => {
       setTimeout(() => say(lines), 50);
     }
 
+    // Where the program is in emulated time as it gives the page its turn
+    // ({at, until, speed}, as above): a row waiting on it may be said now.
+    function programAt(now) {
+      program = { ...now, since: performance.now() };
+      if (waiting) schedule(0);
+    }
+
+    // The program has ended: what it left stands still.
+    function ended() {
+      programAt({ at: Infinity, until: Infinity, speed: 1 });
+    }
+
     // A new run: its first screen answers its start.
     function reset() {
       typed = [];
       lastKeyAt = performance.now();
+      program = { at: 0, until: 0, since: lastKeyAt, speed: 1 };
+      changedTick.fill(-Infinity);
       for (let r = 0; r < kRows; r++) {
         busy[r] = false;
         own[r] = [];
@@ -229,7 +262,7 @@ const PcTextView = (() => {
     }
 
     return {
-      update, typedKey, readAll, setSpeaking, reset,
+      update, typedKey, readAll, setSpeaking, reset, programAt, ended,
       // The 25 rows as --screen-text writes them.
       copy: () => text.join('\n') + '\n',
     };

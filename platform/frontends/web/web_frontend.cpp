@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/frontends/live/live_run.h"
@@ -28,8 +29,14 @@ EM_JS(void, pc89_js_tone, (double ms, int hz, double actual_hz, double due_in_ms
       { Module.pc89Tone(ms, hz, actual_hz, due_in_ms); });
 // Sleeps for `ms` or until the page wakes it: on Ctrl-Break always, on a key
 // when `wake_on_key`. The only place where the program's stack is unwound.
-EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key),
-      { Asyncify.handleSleep(function(wakeUp) { Module.pc89Sleep(ms, wake_on_key, wakeUp); }); });
+// The page also learns the program's emulated time `at_ms`, and how far it
+// goes meanwhile: at `speed` times the host's up to `until_ms` (no further
+// than `at_ms` when the sleep is not a wait of the program's own).
+EM_JS(void, pc89_js_sleep, (double ms, int wake_on_key, double at_ms, double until_ms, double speed), {
+  Asyncify.handleSleep(function(wakeUp) {
+    Module.pc89Sleep(ms, wake_on_key, wakeUp, { at: at_ms, until: until_ms, speed: speed });
+  });
+});
 // 1 when the page shows blink steady (reduced motion, or its Blink switch).
 EM_JS(int, pc89_js_steady, (), { return Module.pc89Steady() ? 1 : 0; });
 
@@ -97,7 +104,7 @@ class WebFrontend final : public Frontend {
     TakeKeys(m);
     const int64_t now = HostMonotonicUs();
     if (live_.FrameDue(now)) Present(false);
-    if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(m, 0, true);
+    if (now - last_yield_us_ >= kMaxBusyUs) SleepOnPage(m, 0, true, m.clock.Now());
   }
 
  protected:
@@ -116,7 +123,11 @@ class WebFrontend final : public Frontend {
     Present(false);
     // A new frame at each picture due, and at each change of a blink that shows.
     wake = std::min(wake, pc89_js_steady() ? live_.presenter().NextDue() : live_.NextFrame(now));
-    SleepOnPage(m, static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind));
+    // Emulated time goes on in a wait of the program's own, as long as the
+    // page has seen all it drew: else the page is told that it stands.
+    const bool goes_on = kind != WaitKind::kPace && !m.clock.held() && live_.presenter().NextDue() == kForever;
+    SleepOnPage(m, static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind),
+                goes_on ? deadline : m.clock.Now());
     return true;
   }
 
@@ -130,8 +141,12 @@ class WebFrontend final : public Frontend {
     }
   }
 
-  void SleepOnPage(Machine& m, double ms, bool wake_on_key) {
-    pc89_js_sleep(ms, wake_on_key ? 1 : 0);
+  // `until`: the emulated time the program may reach in the sleep.
+  void SleepOnPage(Machine& m, double ms, bool wake_on_key, int64_t until) {
+    const auto in_ms = [](int64_t t) {
+      return t == kForever ? std::numeric_limits<double>::infinity() : static_cast<double>(t) / 1000.0;
+    };
+    pc89_js_sleep(ms, wake_on_key ? 1 : 0, in_ms(m.clock.Now()), in_ms(until), m.clock.speed());
     player_.AfterSleep(m, options_.speed);
     last_yield_us_ = HostMonotonicUs();
   }
@@ -155,7 +170,7 @@ class WebFrontend final : public Frontend {
       rgba_[i * 4 + 3] = 255;
     }
     pc89_js_frame(rgba_.data(), frame_.width, frame_.height);
-    SendScreenText(m, text_);
+    SendScreenText(m, live_.presenter().shown_tick(), text_);
   }
 
   LiveOptions options_;
