@@ -32,6 +32,8 @@ SESSION_NAME = "pc89check-%d" % os.getpid()
 STEP = 20
 SESSION = 120
 MATRIX = 20 * 60
+# How long the blinking word is looked for: nine blink periods.
+BLINK_LOOK = 5
 
 
 class SessionTimeout(Exception):
@@ -454,17 +456,22 @@ sleep 600
         d.key(*[sent for sent, _ in KEYS if sent not in kept])
         d.key("b")
         time.sleep(0.3)
-        # The CGA's light grey, and the yellow of the blinking word in one of its phases.
+        # The CGA's light grey, and the yellow of the blinking word in one of its
+        # phases (267 ms on, 267 off). Looked for over several blink periods: on
+        # a loaded machine the word, or the terminal's redraw, can come late, and
+        # a screenshot can take longer than a phase.
         grey = yellow = False
-        for i in range(6):
-            text_shot = os.path.join(tmp, "text%d.ppm" % i)
+        end = time.time() + BLINK_LOOK
+        i = 0
+        while not (grey and yellow) and time.time() < end:
+            text_shot = os.path.join(tmp, "text%d.ppm" % (i % 2))
+            i += 1
             if d.shot(win, text_shot):
                 s = Shot(text_shot)
                 grey = grey or s.count((0xAA, 0xAA, 0xAA), 12) > 50
                 yellow = yellow or s.count((0xFF, 0xFF, 0x55), 24) > 8
-            if grey and yellow:
-                break
-            time.sleep(0.15)
+            if not (grey and yellow):
+                time.sleep(0.1)
         results["colours"] = grey and yellow
         if not (grey and yellow):
             notes.append("no CGA " + ("yellow" if grey else "grey"))
