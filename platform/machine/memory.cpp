@@ -36,7 +36,7 @@ void Memory::Write(uint32_t a, uint8_t v) {
     uint8_t& cell = bytes_[Unmirror(a)];
     if (cell != v) {
       cell = v;
-      ++vram_generation_;
+      TouchVram(Unmirror(a) - kVramBase, 1);
     }
     return;
   }

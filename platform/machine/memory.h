@@ -1,6 +1,7 @@
 // The emulated PC's memory: 0x10FFF0 bytes reached by segment:offset, with
 // the map of a CGA PC. Nothing here ever touches host memory outside the array.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,8 @@ class Clock;
 inline constexpr uint32_t kMemorySize = 0x10FFF0;  // FFFF:FFFF + 1
 inline constexpr uint32_t kVramBase = 0xB8000;
 inline constexpr uint32_t kVramSize = 0x4000;
+// Video memory is followed in blocks of this many bytes: when each last changed.
+inline constexpr uint32_t kVramBlock = 256;
 inline constexpr uint32_t kRomBase = 0xF0000;
 inline constexpr uint32_t kBda = 0x400;
 
@@ -56,7 +59,20 @@ class Memory {
   const uint8_t* Vram() const { return &bytes_[kVramBase]; }
   // Bumped on every change to video RAM, so front-ends redraw only on change.
   uint64_t vram_generation() const { return vram_generation_; }
-  void TouchVram() { ++vram_generation_; }
+  // The generation at which the block (kVramBlock bytes) holding `offset`
+  // last changed: a copy of video memory as it was at generation g need
+  // take again only the blocks changed after g.
+  uint64_t vram_block_generation(uint32_t offset) const { return block_generation_[offset / kVramBlock]; }
+  // A change of video RAM: of all of it, or of `size` bytes from `offset`.
+  void TouchVram() {
+    ++vram_generation_;
+    block_generation_.fill(vram_generation_);
+  }
+  void TouchVram(uint32_t offset, uint32_t size) {
+    ++vram_generation_;
+    for (uint32_t b = offset / kVramBlock; b <= (offset + size - 1) / kVramBlock && b < kVramSize / kVramBlock; ++b)
+      block_generation_[b] = vram_generation_;
+  }
 
   // Machine-internal access that bypasses the ROM's write protection.
   uint8_t* Raw() { return bytes_.get(); }
@@ -76,6 +92,7 @@ class Memory {
   // A program may write the tick count; it then counts on from the new value.
   uint32_t tick_adjust_ = 0;
   uint64_t vram_generation_ = 0;
+  std::array<uint64_t, kVramSize / kVramBlock> block_generation_{};
   // From calloc: the system's zero pages, so that start-up does not clear
   // the whole megabyte by hand; a page costs only when first touched.
   struct Free {

@@ -89,7 +89,7 @@ void Video::PutCell(int col, int row, uint8_t ch, uint8_t attr) {
   if (p[0] == ch && p[1] == attr) return;
   p[0] = ch;
   p[1] = attr;
-  memory_.TouchVram();
+  memory_.TouchVram(static_cast<uint32_t>((row * kTextCols + col) * 2), 2);
 }
 
 bool TextBlinks(const uint8_t* vram, bool blink_enabled) {
@@ -122,7 +122,7 @@ void Video::SetPixel(int x, int y, uint8_t color) {
   const uint8_t nb = static_cast<uint8_t>((b & ~(3 << s)) | ((color & 3) << s));
   if (nb != b) {
     b = nb;
-    memory_.TouchVram();
+    memory_.TouchVram(PixelByte(x, y), 1);
   }
 }
 
@@ -161,7 +161,7 @@ void Video::DrawGlyphCell(int col, int row, uint8_t ch, uint8_t color) {
     if (p[0] != hi || p[1] != lo) {
       p[0] = hi;
       p[1] = lo;
-      memory_.TouchVram();
+      memory_.TouchVram(static_cast<uint32_t>(p - vram), 2);
     }
   }
 }

@@ -13,6 +13,7 @@ Presenter::~Presenter() = default;
 void Presenter::Attach(Machine& m) {
   Detach();
   live_ = &m;
+  spare_.clear();  // copies of another machine's video memory
   FollowSpeed();
   m.clock.SetMarkHandler([this](int64_t at, int64_t to) { OnMark(at, to); });
   m.clock.SetMark(TickAfter(m.clock.Now()));
@@ -27,7 +28,7 @@ void Presenter::Detach() {
   DropPending();
 }
 
-void Presenter::Recycle(Picture& p) { spare_.push_back(std::move(p.vram)); }
+void Presenter::Recycle(Picture& p) { spare_.push_back(Spare{std::move(p.vram), p.generation}); }
 
 void Presenter::DropPending() {
   for (Picture& p : pending_) Recycle(p);
@@ -64,14 +65,19 @@ void Presenter::Take(int64_t tick) {
   p.tick = tick;
   p.due = live_->clock.HostTimeAt(tick);
   // Copies are used again: only as many are ever made as the program's
-  // lead needs at once, a few.
+  // lead needs at once, a few; one is brought up to date where video
+  // memory changed since it was taken.
+  const uint8_t* vram = live_->memory.Vram();
   if (spare_.empty()) {
-    p.vram.resize(kVramSize);
+    p.vram.assign(vram, vram + kVramSize);
   } else {
-    p.vram = std::move(spare_.back());
+    Spare& s = spare_.back();
+    p.vram = std::move(s.vram);
+    for (uint32_t at = 0; at < kVramSize; at += kVramBlock)
+      if (live_->memory.vram_block_generation(at) > s.generation) std::memcpy(p.vram.data() + at, vram + at, kVramBlock);
     spare_.pop_back();
   }
-  std::memcpy(p.vram.data(), live_->memory.Vram(), kVramSize);
+  p.generation = live_->memory.vram_generation();
   p.video = live_->video.state();
   pending_.push_back(std::move(p));
 }

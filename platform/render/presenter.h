@@ -55,7 +55,7 @@ class Presenter {
   // The generation of shown()'s video memory at which each block of
   // kVramBlock bytes of it last changed: a front-end that last drew
   // generation g need look only at the blocks changed after g.
-  static constexpr uint32_t kVramBlock = 256;
+  static constexpr uint32_t kVramBlock = pc89::kVramBlock;
   uint64_t vram_changed_at(uint32_t offset) const { return changed_at_[offset / kVramBlock]; }
   // The emulated tick and the host time of what is shown.
   int64_t shown_tick() const { return shown_tick_; }
@@ -67,7 +67,13 @@ class Presenter {
     int64_t tick = 0;    // emulated time
     int64_t due = 0;     // host time
     std::vector<uint8_t> vram;
+    uint64_t generation = 0;  // the live machine's video memory generation it holds
     VideoState video;
+  };
+  // A copy of video memory to use again, as it was at `generation`.
+  struct Spare {
+    std::vector<uint8_t> vram;
+    uint64_t generation = 0;
   };
   void OnMark(int64_t at, int64_t to);
   void FollowSpeed();
@@ -83,7 +89,7 @@ class Presenter {
   Machine* live_ = nullptr;
   std::unique_ptr<Machine> shown_;
   std::deque<Picture> pending_;              // taken, not yet shown, oldest first
-  std::vector<std::vector<uint8_t>> spare_;  // video memory copies to use again
+  std::vector<Spare> spare_;  // video memory copies of the live machine to use again
   // The live machine's picture when last taken.
   uint64_t taken_vram_ = ~0ull, taken_video_ = ~0ull;
   int64_t shown_tick_ = 0, shown_due_ = 0;

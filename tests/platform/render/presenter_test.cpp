@@ -177,5 +177,33 @@ TEST(Presenter, ARandomWalkShowsAtEveryWakeUpThePictureOfTheLatestTickDue) {
   }
 }
 
+// A copy of video memory used again takes only the blocks written since it
+// was taken: whatever writes them (a cell, a pixel, a glyph, the CPU, a new
+// mode), what is shown is what the machine holds.
+TEST(Presenter, ACopyUsedAgainIsBroughtUpToDateByEveryWriterOfVideoMemory) {
+  LiveMachine live;
+  Machine& m = live.m;
+  std::mt19937 rng(21);
+  for (int step = 0; step < 2'000; ++step) {
+    const int what = static_cast<int>(rng() % 6);
+    if (what == 0) {
+      m.video.SetMode(rng() % 2 ? 4 : 3);
+    } else if (what == 1 && !m.video.graphics()) {
+      m.video.PutCell(static_cast<int>(rng() % 80), static_cast<int>(rng() % 25), static_cast<uint8_t>(rng()), 7);
+    } else if (what == 2 && m.video.graphics()) {
+      m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
+    } else if (what == 3 && m.video.graphics()) {
+      m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25), static_cast<uint8_t>(rng()), 3);
+    } else {
+      // The CPU's writes, mirrored over the 32 KB window.
+      m.memory.Write(kVramBase + static_cast<uint32_t>(rng() % 0x8000), static_cast<uint8_t>(rng()));
+    }
+    if (rng() % 3 == 0) {
+      live.presenter.ShowNow();
+      ASSERT_EQ(std::memcmp(live.presenter.shown().memory.Vram(), m.memory.Vram(), kVramSize), 0) << "step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc89
