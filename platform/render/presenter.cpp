@@ -14,6 +14,7 @@ void Presenter::Attach(Machine& m) {
   Detach();
   live_ = &m;
   spare_.clear();  // copies of another machine's video memory
+  shown_known_ = false;
   FollowSpeed();
   m.clock.SetMarkHandler([this](int64_t at, int64_t to) { OnMark(at, to); });
   m.clock.SetMark(TickAfter(m.clock.Now()));
@@ -86,16 +87,22 @@ void Presenter::Show(const Picture& p) {
   // A picture differs from the last in a few bytes: only the blocks that
   // differ are written, and marked with the generation they change in.
   static_assert(kVramSize % kVramBlock == 0);
+  // Only the blocks the live machine wrote after the picture shown was
+  // taken can differ.
   uint8_t* vram = shown_->memory.Vram();
   const uint64_t next = shown_->memory.vram_generation() + 1;
+  const bool since = live_ && shown_known_;
   bool changed = false;
   for (uint32_t at = 0; at < kVramSize; at += kVramBlock) {
+    if (since && live_->memory.vram_block_generation(at) <= shown_generation_) continue;
     if (std::memcmp(vram + at, p.vram.data() + at, kVramBlock) == 0) continue;
     std::memcpy(vram + at, p.vram.data() + at, kVramBlock);
     changed_at_[at / kVramBlock] = next;
     changed = true;
   }
   if (changed) shown_->memory.TouchVram();
+  shown_generation_ = p.generation;
+  shown_known_ = true;
   shown_->video.SetState(p.video);
   shown_tick_ = p.tick;
   shown_due_ = p.due;

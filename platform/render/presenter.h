@@ -93,6 +93,9 @@ class Presenter {
   // The live machine's picture when last taken.
   uint64_t taken_vram_ = ~0ull, taken_video_ = ~0ull;
   int64_t shown_tick_ = 0, shown_due_ = 0;
+  // The live machine's video memory generation that shown() holds, once known.
+  uint64_t shown_generation_ = 0;
+  bool shown_known_ = false;
   std::array<uint64_t, kVramSize / kVramBlock> changed_at_{};
 };
 
