@@ -6,14 +6,7 @@
 
 namespace pc89 {
 
-namespace {
-// The device's requests jitter by a few milliseconds; their drift is slow.
-// Each request moves the estimate of where changes belong this fraction of
-// the way.
-constexpr double kSmoothing = 1.0 / 32;
-}  // namespace
-
-TonePlayer::TonePlayer(int sample_rate) : voice_(sample_rate) {}
+TonePlayer::TonePlayer(int sample_rate) : voice_(sample_rate), clock_(sample_rate) {}
 
 int64_t TonePlayer::SampleOf(int64_t play_us) const {
   // As the WAV recording counts them, so that both play the same samples.
@@ -23,18 +16,14 @@ int64_t TonePlayer::SampleOf(int64_t play_us) const {
 void TonePlayer::Add(const TimedTone& t) {
   if (pending_.size() >= kMaxPending) pending_.pop_front();
   pending_.push_back({t, false});
-  ref_ = t;
 }
 
 void TonePlayer::SilenceNow() { silence_now_ = true; }
 
-// Where offset_ should be for a change to play at its host time plus the
-// latency, taking the request's host time as that of its first sample.
-void TonePlayer::Estimate(int64_t host_us) {
-  if (!ref_) return;
-  const double raw = static_cast<double>(played_ - SampleOf(ref_->play_us)) +
-                     static_cast<double>(ref_->host_us + kLatencyUs - host_us) * voice_.sample_rate() / 1e6;
-  target_ = target_ ? *target_ + (raw - *target_) * kSmoothing : raw;
+// Where offset_ should be for `t` to be asked for at its host time plus the
+// latency.
+int64_t TonePlayer::Want(const TimedTone& t) const {
+  return std::llround(clock_.SampleAt(static_cast<double>(t.host_us + kLatencyUs)).value_or(0)) - SampleOf(t.play_us);
 }
 
 // A tone that starts after silence may start earlier or later to bring
@@ -42,8 +31,7 @@ void TonePlayer::Estimate(int64_t host_us) {
 // most half the silence before it, and never into the ramp down before it,
 // so that a gap is never lost.
 void TonePlayer::Retime(const Pending& p, int64_t from) {
-  const int64_t want = std::llround(target_.value_or(0));
-  const int64_t move = want - *offset_;
+  const int64_t move = Want(p.tone) - *offset_;
   if (std::abs(move) * 1'000'000 <= kToleranceUs * voice_.sample_rate()) return;
   const int64_t start = SampleOf(p.tone.play_us) + *offset_;
   const int64_t gap = start - silence_from_;
@@ -53,7 +41,7 @@ void TonePlayer::Retime(const Pending& p, int64_t from) {
 }
 
 void TonePlayer::Fill(float* out, int n, int64_t host_us) {
-  Estimate(host_us);
+  clock_.Request(host_us, played_, n);
   int pos = 0;
   if (silence_now_) {
     silence_now_ = false;
@@ -64,7 +52,7 @@ void TonePlayer::Fill(float* out, int n, int64_t host_us) {
   while (!pending_.empty()) {
     Pending& p = pending_.front();
     if (!offset_) {
-      offset_ = std::llround(target_.value_or(0));
+      offset_ = Want(p.tone);
     } else if (!p.placed && voice_.tone() == 0 && p.tone.hz > 0) {
       Retime(p, played_ + pos);
     }

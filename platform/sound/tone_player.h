@@ -14,6 +14,7 @@
 #include <deque>
 #include <optional>
 
+#include "platform/sound/device_clock.h"
 #include "platform/sound/voice.h"
 
 namespace pc89 {
@@ -31,7 +32,7 @@ class TonePlayer {
   // reach the device before its sample is rendered, whatever the pace.
   static constexpr int64_t kLatencyUs = 30'000;
   // Device and host clock may part by this much before silence is moved.
-  static constexpr int64_t kToleranceUs = 3'000;
+  static constexpr int64_t kToleranceUs = 1'000;
   // At most this many changes wait; beyond, the oldest go (a device that stalled).
   static constexpr size_t kMaxPending = 8192;
 
@@ -57,7 +58,7 @@ class TonePlayer {
     bool placed = false;  // its start has been fitted to the device once
   };
   int64_t SampleOf(int64_t play_us) const;
-  void Estimate(int64_t host_us);
+  int64_t Want(const TimedTone& t) const;
   void Retime(const Pending& p, int64_t from);
 
   SquareVoice voice_;
@@ -67,8 +68,7 @@ class TonePlayer {
   // A change plays at SampleOf(play_us) + offset_; none until the first
   // change is placed.
   std::optional<int64_t> offset_;
-  std::optional<double> target_;  // where offset_ should be, as the device's requests tell
-  std::optional<TimedTone> ref_;  // the latest change: relates play time to host time
+  DeviceClock clock_;  // when the device asks for its samples
   int64_t silence_from_ = 0;  // the sample where the last silence began
   int64_t last_audible_ = 0;
 };

@@ -50,11 +50,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pc89_web_key(const char* name, const char* p
 // The page plays the tones itself, with the same timing as the sound device:
 // how late a tone sounds after its host time, how far the clocks may part
 // before silence moves, and how long a tone ramps in or out. In seconds.
+// The page reads the audio clock from the browser's output timestamp, which
+// the browser brings up to date a block of samples at a time (some
+// milliseconds): a tolerance below that would move the silence before every
+// tone, so the page keeps 3 ms.
 extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_latency() {
   return pc89::TonePlayer::kLatencyUs / 1e6;
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_tolerance() {
-  return pc89::TonePlayer::kToleranceUs / 1e6;
+  constexpr int64_t kPageToleranceUs = 3'000;
+  return kPageToleranceUs / 1e6;
 }
 extern "C" EMSCRIPTEN_KEEPALIVE double pc89_web_tone_ramp() { return pc89::SquareVoice::kRampSeconds; }
 

@@ -133,13 +133,14 @@ TEST_F(SpeakerFiles, AHoldSilencesTheDeviceAloneAndTheToneGoesOnAfter) {
     EXPECT_EQ(tones[i].hz, want[i].hz) << i;
   }
 
-  // As the device renders them, 10 ms a request, each after its latency.
+  // As a device renders them that holds one 10 ms block: heard from host
+  // time 1 s on, each block asked for as the one before it starts.
   TonePlayer player(WavRecorder::kRate);
   for (const TimedTone& t : tones) player.Add(t);
   std::vector<float> heard;
   for (int64_t at = 1'000'000; at < 1'800'000; at += 10'000) {
     float block[441];
-    player.Fill(block, 441, at);
+    player.Fill(block, 441, std::max<int64_t>(1'000'000, at - 10'000));
     heard.insert(heard.end(), block, block + 441);
   }
   auto loud = [&](int64_t from_ms, int64_t to_ms) {
@@ -147,7 +148,7 @@ TEST_F(SpeakerFiles, AHoldSilencesTheDeviceAloneAndTheToneGoesOnAfter) {
     for (int64_t i = from_ms * 441 / 10; i < to_ms * 441 / 10; ++i) most = std::max(most, std::abs(heard[i]));
     return most;
   };
-  const int64_t late = TonePlayer::kLatencyUs / 1000;
+  const int64_t late = TonePlayer::kLatencyUs / 1000 + 10;
   EXPECT_GT(loud(late + 5, late + 95), 0.2f);
   EXPECT_EQ(loud(late + 105, late + 595), 0.0f);  // after the ramp down, silence
   EXPECT_GT(loud(late + 605, late + 695), 0.2f);

@@ -64,44 +64,53 @@ std::vector<int16_t> Recorded(const std::vector<ToneChange>& changes, int64_t en
   return w.samples;
 }
 
+// A device that holds one buffer: it asks for its first two at once, then
+// for each as the one before it starts to be heard, later by its jitter.
 struct FakeDevice {
   int64_t lead_us = 0;     // the program hands a change over up to this long before it is due
   int64_t jitter_us = 0;   // the device asks for each buffer up to this long late
   double ppm = 0;          // its sample clock runs this much fast (negative: slow)
   int64_t opens_us = 0;    // it asks for its first buffer this long after the first change is due
+  int64_t calm_after_s = 0;  // from then on its jitter is an eighth (a sound server settling)
+  int early_every = 0;     // every so many requests, one comes 2.5 ms before its time
 };
 
+// How long the fake device holds what it is given before it is heard.
+constexpr double kHeldUs = kBuffer * 1e6 / kRate;
+
 // Plays `changes` through a player on the fake device; gives the samples and
-// the host time at which the device asked for the buffer of each.
-std::vector<int16_t> Played(const std::vector<ToneChange>& changes, const FakeDevice& d, int64_t end_us,
-                            std::vector<int64_t>& buffer_host_us) {
+// the host time at which the first sample is heard, and the sample period.
+struct Heard {
+  std::vector<int16_t> samples;
+  double start_us = 0, period_us = 0;
+  double HostTimeOf(size_t i) const { return start_us + static_cast<double>(i) * period_us; }
+};
+
+Heard Played(const std::vector<ToneChange>& changes, const FakeDevice& d, int64_t end_us) {
   TonePlayer player(kRate);
-  std::vector<int16_t> out;
+  Heard heard;
   uint64_t random = 12345;
   const auto next = [&](int64_t range) {
     random = random * 6364136223846793005ull + 1442695040888963407ull;
     return range > 0 ? static_cast<int64_t>((random >> 33) % static_cast<uint64_t>(range + 1)) : 0;
   };
-  const double period_us = kBuffer * 1e6 / kRate / (1 + d.ppm * 1e-6);
-  const int64_t first = kOriginUs + changes.front().time_us + d.opens_us;
+  heard.period_us = 1e6 / kRate / (1 + d.ppm * 1e-6);
+  heard.start_us = static_cast<double>(kOriginUs + changes.front().time_us + d.opens_us);
   size_t given = 0;
   float buf[kBuffer];
-  for (int64_t k = 0; static_cast<int64_t>(out.size()) * 1'000'000 / kRate < end_us + 1'000'000; ++k) {
-    const int64_t host = first + static_cast<int64_t>(static_cast<double>(k) * period_us) + next(d.jitter_us);
+  for (int64_t k = 0; static_cast<int64_t>(heard.samples.size()) * 1'000'000 / kRate < end_us + 1'000'000; ++k) {
+    const double on_time = std::max(heard.start_us, heard.HostTimeOf(static_cast<size_t>(k * kBuffer)) - kHeldUs);
+    const bool calm = on_time - heard.start_us >= static_cast<double>(d.calm_after_s) * 1e6;
+    int64_t host = static_cast<int64_t>(on_time) + next(calm ? d.jitter_us / 8 : d.jitter_us);
+    if (d.early_every > 0 && k % d.early_every == d.early_every - 1) host -= 2'500;
     while (given < changes.size() && kOriginUs + changes[given].time_us - next(d.lead_us) <= host) {
       const ToneChange& c = changes[given++];
       player.Add(TimedTone{c.time_us, kOriginUs + c.time_us, c.ActualHz()});
     }
     player.Fill(buf, kBuffer, host);
-    for (float f : buf) out.push_back(testing::AsPcm(f));
-    buffer_host_us.push_back(host);
+    for (float f : buf) heard.samples.push_back(testing::AsPcm(f));
   }
-  return out;
-}
-
-// The host time at which sample `i` is heard, as the device asked for it.
-double HostTimeOf(const std::vector<int64_t>& buffer_host_us, size_t i) {
-  return static_cast<double>(buffer_host_us[i / kBuffer]) + static_cast<double>(i % kBuffer) * 1e6 / kRate;
+  return heard;
 }
 
 struct Case {
@@ -115,18 +124,20 @@ void ExpectPlaysTheRecording(const Case& c) {
   const std::vector<ToneChange> changes = Program(c.seconds);
   const int64_t end = changes.back().time_us + 100'000;
   const std::vector<testing::Run> want = Runs(Recorded(changes, end));
-  std::vector<int64_t> asked;
-  const std::vector<testing::Run> got = Runs(Played(changes, c.device, end, asked));
+  const Heard heard = Played(changes, c.device, end);
+  const std::vector<testing::Run> got = Runs(heard.samples);
   ASSERT_EQ(got.size(), want.size());
   double worst = 0;
   for (size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(got[i].samples, want[i].samples) << "the tones of run " << i << " at sample " << want[i].start;
-    // Its time, as the device sees the host clock: its emulated time plus the latency.
-    const double due = kOriginUs + static_cast<double>(want[i].start) * 1e6 / kRate + TonePlayer::kLatencyUs;
+    // Its time: its emulated time plus the latency, plus what the device holds.
+    const double due = kOriginUs + static_cast<double>(want[i].start) * 1e6 / kRate + TonePlayer::kLatencyUs + kHeldUs;
     if (static_cast<double>(want[i].start) / kRate >= c.settles_s)
-      worst = std::max(worst, std::abs(HostTimeOf(asked, got[i].start) - due));
+      worst = std::max(worst, std::abs(heard.HostTimeOf(got[i].start) - due));
   }
-  EXPECT_LE(worst, static_cast<double>(TonePlayer::kToleranceUs + c.device.jitter_us + 1'000));
+  // The device's jitter does not move the tones: the tolerance does, and
+  // the device's rate while it is still being learned.
+  EXPECT_LE(worst, static_cast<double>(TonePlayer::kToleranceUs + 1'000));
 }
 
 TEST(TonePlayer, PlaysTheRecordingsSamplesEachToneOnTime) {
@@ -139,6 +150,8 @@ TEST(TonePlayer, PlaysTheRecordingsSamplesEachToneOnTime) {
       {"a device that opens 300 ms after the first tone", {25'000, 500, 0, 300'000}, 8, 4},
       {"a device clock 1000 ppm fast, three minutes", {25'000, 500, 1000, 0}, 180, 0},
       {"a device clock 1000 ppm slow, three minutes", {25'000, 500, -1000, 0}, 180, 0},
+      {"a device that asks up to 6 ms late for a minute, then up to 0.75 ms", {25'000, 6'000, 450, 0, 60}, 150, 0},
+      {"a device that now and then asks 2.5 ms early", {25'000, 3'000, 450, 0, 0, 1000}, 60, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,8 +166,7 @@ TEST(TonePlayer, TheFirstToneIsWholeWhenTheDeviceOpensLate) {
                                            {700'000, 880, static_cast<uint16_t>(kPitHz / 880)}, {800'000, 0, 0}};
   FakeDevice late;
   late.opens_us = 400'000;
-  std::vector<int64_t> asked;
-  const std::vector<testing::Run> got = Runs(Played(changes, late, 4'000'000, asked));
+  const std::vector<testing::Run> got = Runs(Played(changes, late, 4'000'000).samples);
   const std::vector<testing::Run> want = Runs(Recorded(changes, 1'000'000));
   ASSERT_EQ(got.size(), 2u);
   ASSERT_EQ(want.size(), 2u);
