@@ -66,6 +66,17 @@ void WavRecorder::RenderSamples(uint64_t target) {
   float wave[1024];
   uint8_t pcm[2048];  // little-endian, as WAV has it
   while (samples_ < target) {
+    if (!voice_.audible()) {
+      // Silence is zeros, written as they are: the silence before a tone is
+      // written at the tone, on the program's thread, and two minutes of it
+      // rendered sample by sample held the program up for tens of
+      // milliseconds, past the time its next change was due at the device.
+      static constexpr uint8_t kSilence[64 * 1024] = {};
+      const uint64_t n = std::min<uint64_t>(target - samples_, sizeof kSilence / 2);
+      if (!file_.Write(kSilence, static_cast<size_t>(n) * 2)) return;
+      samples_ += n;
+      continue;
+    }
     const int n = static_cast<int>(std::min<uint64_t>(target - samples_, 1024));
     voice_.Render(wave, n);
     for (int i = 0; i < n; ++i) Put16(pcm + 2 * i, static_cast<uint16_t>(std::lround(wave[i] * 32767.0f)));
