@@ -24,6 +24,7 @@ void DeviceClock::Request(int64_t host_us, int64_t sample, int n) {
     count_ = 1;
     pieces_[0] = {host, lead - n * 1e6 / rate_};
     first_lead_ = lead;
+    fit_from_us_ = host;
     current_from_us_ = host;
     last_host_us_ = host;
     return;
@@ -38,7 +39,7 @@ void DeviceClock::Request(int64_t host_us, int64_t sample, int n) {
   stt_ = stt_ * keep + t * t;
   stl_ = stl_ * keep + t * rel;
   const double spread = sw_ * stt_ - st_ * st_;
-  if (t >= kRateAfterSeconds && spread > 0) slope_ = (sw_ * stl_ - st_ * sl_) / spread / 1e6;
+  if (host - fit_from_us_ >= kRateAfterSeconds * 1e6 && spread > 0) slope_ = (sw_ * stl_ - st_ * sl_) / spread / 1e6;
   last_host_us_ = host;
 
   if (host - current_from_us_ >= kPieceUs && current_) {
@@ -47,9 +48,27 @@ void DeviceClock::Request(int64_t host_us, int64_t sample, int n) {
     count_ = std::min(count_ + 1, kPieces);
     current_.reset();
     current_from_us_ = host;
+    Moved();
   }
   const Low here{host, lead};
   if (!current_ || Drifted(here, host) < Drifted(*current_, host)) current_ = here;
+}
+
+// A device that has lost time (its sound server ran dry and waited to fill
+// up again, say) asks for everything later from then on: when the last three
+// seconds of pieces all lie 5 ms above the envelope, the older ones go. The
+// sawtooth alone lifts its floor by 3 ms for two seconds at most.
+void DeviceClock::Moved() {
+  if (count_ <= kRecentPieces) return;
+  double recent = 1e300;
+  for (int i = 0; i < kRecentPieces; ++i)
+    recent = std::min(recent, Drifted(pieces_[(newest_ - i + kPieces) % kPieces], last_host_us_));
+  if (recent <= Lead() + kMovedUs) return;
+  count_ = kRecentPieces;
+  // The step would tilt the rate's fit: it starts again, the rate kept
+  // until the new fit is trusted.
+  sw_ = st_ = sl_ = stt_ = stl_ = 0;
+  fit_from_us_ = last_host_us_;
 }
 
 double DeviceClock::Lead() const {

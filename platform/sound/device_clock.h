@@ -33,11 +33,18 @@ class DeviceClock {
     double host_us = 0;
     double lead_us = 0;  // host_us - sample / rate
   };
-  static constexpr int kPieces = 32;              // eight seconds of them
+  static constexpr int kPieces = 32;  // eight seconds of them
   static constexpr double kPieceUs = 250'000;
+  // The device has lost time when this many of the newest pieces lie this
+  // far above the envelope.
+  static constexpr int kRecentPieces = 12;
+  static constexpr double kMovedUs = 5'000;
 
+  // The lead of piece `l` at host time `host_us`, the device's rate allowed for.
   double Drifted(const Low& l, double host_us) const { return l.lead_us + slope_ * (host_us - l.host_us); }
+  // The envelope's lead at the latest request.
   double Lead() const;
+  void Moved();
 
   int rate_;
   std::optional<double> first_us_;  // the first request's host time and lead: the fit's origin
@@ -51,6 +58,7 @@ class DeviceClock {
   // The device's rate against the host's: the slope of lead against host
   // time, fitted over all requests with the older ones weighing less.
   double sw_ = 0, st_ = 0, sl_ = 0, stt_ = 0, stl_ = 0;
+  double fit_from_us_ = 0;  // where the fit began
   double slope_ = 0;
 };
 

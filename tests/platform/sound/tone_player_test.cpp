@@ -73,6 +73,8 @@ struct FakeDevice {
   int64_t opens_us = 0;    // it asks for its first buffer this long after the first change is due
   int64_t calm_after_s = 0;  // from then on its jitter is an eighth (a sound server settling)
   int early_every = 0;     // every so many requests, one comes 2.5 ms before its time
+  int64_t loses_at_s = 0;  // then it loses this much time (its server ran dry), heard later from then on
+  int64_t loses_us = 0;
 };
 
 // How long the fake device holds what it is given before it is heard.
@@ -83,7 +85,11 @@ constexpr double kHeldUs = kBuffer * 1e6 / kRate;
 struct Heard {
   std::vector<int16_t> samples;
   double start_us = 0, period_us = 0;
-  double HostTimeOf(size_t i) const { return start_us + static_cast<double>(i) * period_us; }
+  double lost_from = 1e300, lost_us = 0;  // samples from lost_from on are heard lost_us later
+  double HostTimeOf(size_t i) const {
+    const double at = start_us + static_cast<double>(i) * period_us;
+    return at >= lost_from ? at + lost_us : at;
+  }
 };
 
 Heard Played(const std::vector<ToneChange>& changes, const FakeDevice& d, int64_t end_us) {
@@ -96,6 +102,10 @@ Heard Played(const std::vector<ToneChange>& changes, const FakeDevice& d, int64_
   };
   heard.period_us = 1e6 / kRate / (1 + d.ppm * 1e-6);
   heard.start_us = static_cast<double>(kOriginUs + changes.front().time_us + d.opens_us);
+  if (d.loses_us > 0) {
+    heard.lost_from = heard.start_us + static_cast<double>(d.loses_at_s) * 1e6;
+    heard.lost_us = static_cast<double>(d.loses_us);
+  }
   size_t given = 0;
   float buf[kBuffer];
   for (int64_t k = 0; static_cast<int64_t>(heard.samples.size()) * 1'000'000 / kRate < end_us + 1'000'000; ++k) {
@@ -132,7 +142,9 @@ void ExpectPlaysTheRecording(const Case& c) {
     ASSERT_EQ(got[i].samples, want[i].samples) << "the tones of run " << i << " at sample " << want[i].start;
     // Its time: its emulated time plus the latency, plus what the device holds.
     const double due = kOriginUs + static_cast<double>(want[i].start) * 1e6 / kRate + TonePlayer::kLatencyUs + kHeldUs;
-    if (static_cast<double>(want[i].start) / kRate >= c.settles_s)
+    const double at_s = static_cast<double>(want[i].start) / kRate;
+    const bool settling = c.device.loses_us > 0 && at_s >= c.device.loses_at_s && at_s < c.device.loses_at_s + 4;
+    if (at_s >= c.settles_s && !settling)
       worst = std::max(worst, std::abs(heard.HostTimeOf(got[i].start) - due));
   }
   // The device's jitter does not move the tones: the tolerance does, and
@@ -152,6 +164,7 @@ TEST(TonePlayer, PlaysTheRecordingsSamplesEachToneOnTime) {
       {"a device clock 1000 ppm slow, three minutes", {25'000, 500, -1000, 0}, 180, 0},
       {"a device that asks up to 6 ms late for a minute, then up to 0.75 ms", {25'000, 6'000, 450, 0, 60}, 150, 0},
       {"a device that now and then asks 2.5 ms early", {25'000, 3'000, 450, 0, 0, 1000}, 60, 0},
+      {"a device that loses 20 ms at 30 s, heard later from then on", {25'000, 3'000, 450, 0, 0, 0, 30, 20'000}, 60, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
