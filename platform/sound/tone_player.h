@@ -1,6 +1,7 @@
 // Plays the speaker's tone changes into a sound device's sample buffers, each
 // at its own time: a change of emulated time t starts at the sample that the
-// device plays at host time HostTimeAt(t) + kLatencyUs. Between changes the
+// device asks for, at the earliest, at host time HostTimeAt(t) + kLatencyUs
+// (device_clock.h), so it is heard a steady time after. Between changes the
 // samples are counted from the emulated times alone, so a tone lasts exactly
 // as long as the program made it (the same samples as the WAV recording),
 // whenever the program's thread happened to hand the change over. Where the

@@ -8,21 +8,31 @@ held to the recording's:
 
 - the same tones, each starting within TOLERANCE_MS of its place on the
   recording's timeline (after the fixed latency, the median offset);
-- the first tone whole: not shorter than the recording's.
+- the first tone whole: not shorter than the recording's;
+- no click: every captured tone rises from silence and falls back to it
+  along the voice's 1.5 ms ramp, so within its first and last half
+  millisecond it stays under half the full level (a tone cut off or
+  started at full level by the sound server would not).
 
 The capture's samples are placed on the host's clock by stamping every
 read of the monitor: a sink's own sample clock may run some hundred ppm
-off the host's (this null sink runs about 200-450 ppm fast), and tones are
+off the host's (this null sink runs about 200-500 ppm fast), and tones are
 due at host times, so counting the capture's samples at the nominal rate
-would count the sink's clock error as pc89's.
+would count the sink's clock error as pc89's. The sink's rate changes when
+pc89's stream joins it (the stream asks for a shorter latency, and the sink
+then works in smaller blocks), so the line through the stamps is fitted
+from the first tone on.
 
-Usage: check_sound.py PC89     Exit 0 when it holds, 1 when not, 77 when
-no PulseAudio can be started here.
+Usage: check_sound.py PC89 [SECONDS]     Exit 0 when it holds, 1 when not,
+77 when no PulseAudio can be started here. SECONDS (at least the default
+82) runs the rat longer: over 15 minutes, 900.
 """
-import fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time, wave
+import bisect, fcntl, os, pty, select, shutil, signal, statistics, struct, subprocess, sys, tempfile, termios, time, wave
 
-TOLERANCE_MS = 20.0
+TOLERANCE_MS = 10.0
+FULL = 8192  # the voice's level, a quarter of full scale
 SECONDS = 82
+WINDOW_S = 30
 RATE = 44100
 
 
@@ -53,6 +63,7 @@ def tone_length(samples, start, gap_s=0.005):
 
 def main():
     pc89 = os.path.abspath(sys.argv[1])
+    seconds = max(SECONDS, int(sys.argv[2])) if len(sys.argv) > 2 else SECONDS
     for tool in ("pulseaudio", "parec", "pacat"):
         if not shutil.which(tool):
             skip(tool + " is not installed (tools/setup-deps.sh sound)")
@@ -89,7 +100,7 @@ def main():
         stamps = []  # (samples so far, host time of the read)
         seen, typed = b"", False
         rfd = rec.stdout.fileno()
-        while time.monotonic() - t0 < SECONDS:
+        while time.monotonic() - t0 < seconds:
             ready, _, _ = select.select([fd, rfd], [], [], 0.05)
             if fd in ready:
                 try:
@@ -123,14 +134,33 @@ def main():
     want = struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
     got = struct.unpack("<%dh" % (len(captured) // 2), bytes(captured[: len(captured) // 2 * 2]))
     shutil.rmtree(work, ignore_errors=True)
-    # The capture's clock against the host's: a line through the reads'
-    # stamps; sample 0 at the earliest the stamps allow.
-    pts = stamps[20:]
-    mn = statistics.mean(n for n, _ in pts)
-    mt = statistics.mean(t for _, t in pts)
-    slope = sum((n - mn) * (t - mt) for n, t in pts) / sum((n - mn) ** 2 for n, _ in pts)
-    h0 = min(t - n * slope for n, t in pts)
     ow, og = onsets(want), onsets(got)
+    if not ow or not og:
+        print("check-sound: FAIL: %d tones recorded, %d captured" % (len(ow), len(og)))
+        sys.exit(1)
+    # The capture's clock against the host's, from a second after the first
+    # tone on: for each captured tone, a line through the reads' stamps
+    # within WINDOW_S of it, sample 0 at the earliest those stamps allow.
+    # The sink's rate wanders by some ppm over minutes (some milliseconds
+    # over a quarter of an hour), so one line through a long run would not do.
+    pts = [p for p in stamps if p[0] >= og[0] + RATE]
+    counts = [n for n, _ in pts]
+
+    def host_time(sample):
+        near = pts[bisect.bisect_left(counts, sample - WINDOW_S * RATE):bisect.bisect_right(counts, sample + WINDOW_S * RATE)]
+        if len(near) < 100:
+            near = pts
+        mn = statistics.mean(n for n, _ in near)
+        mt = statistics.mean(t for _, t in near)
+        slope = sum((n - mn) * (t - mt) for n, t in near) / sum((n - mn) ** 2 for n, _ in near)
+        return min(t - n * slope for n, t in near) + sample * slope, slope
+
+    # Tones the recording has after the capture ended (the walk ends at a
+    # key, and what sounds after it may come after the last read) are not
+    # held; the first tone relates the two timelines well enough for that.
+    first_offset = host_time(og[0])[0] - ow[0] / RATE
+    ow = [wv for wv in ow if wv / RATE + first_offset < stamps[-1][1] - 0.05]
+    slope = host_time(og[len(og) // 2])[1]
     print("check-sound: %d tones in the recording, %d captured; the sink's clock runs %.0f ppm off the host's"
           % (len(ow), len(og), (1 / slope / RATE - 1) * 1e6))
     failed = False
@@ -138,12 +168,13 @@ def main():
         print("check-sound: FAIL: the capture's tones are not the recording's")
         sys.exit(1)
     # Host time of each captured onset against the recording's emulated time.
-    offsets = [(h0 + g * slope) - wv / RATE for wv, g in zip(ow, og)]
+    offsets = [host_time(g)[0] - wv / RATE for wv, g in zip(ow, og)]
     base = statistics.median(offsets)
     worst = max(abs(o - base) for o in offsets) * 1000
     late = [(ow[i] / RATE, (offsets[i] - base) * 1000) for i in range(len(ow))]
-    print("check-sound: every tone within %.1f ms of its place (at %s); allowed %.0f ms"
-          % (worst, ", ".join("%.0f s %+.1f" % x for x in late[:: max(1, len(late) // 8)]), TOLERANCE_MS))
+    at_worst = max(late, key=lambda x: abs(x[1]))[0]
+    print("check-sound: every tone within %.1f ms of its place (the worst at %.0f s; at %s); allowed %.0f ms"
+          % (worst, at_worst, ", ".join("%.0f s %+.1f" % x for x in late[:: max(1, len(late) // 8)]), TOLERANCE_MS))
     if worst > TOLERANCE_MS:
         print("check-sound: FAIL: a tone is %.1f ms off its place" % worst)
         failed = True
@@ -152,6 +183,19 @@ def main():
     # gap of a few ms after it may close up by the tones' own jitter.
     if first_got < first_want - RATE // 1000:
         print("check-sound: FAIL: the first tone is %d samples, the recording's %d" % (first_got, first_want))
+        failed = True
+    clicks = []
+    for g in og:
+        start = g
+        while start > 0 and abs(got[start - 1]) > 50:
+            start -= 1
+        end = g + tone_length(got, g)
+        edge = RATE // 2000
+        if max(abs(v) for v in got[start:start + edge]) >= FULL // 2 or max(abs(v) for v in got[end - edge:end + 1]) >= FULL // 2:
+            clicks.append(g / RATE)
+    if clicks:
+        print("check-sound: FAIL: %d tones start or end with a click (the first at %.1f s of the capture)"
+              % (len(clicks), clicks[0]))
         failed = True
     sys.exit(1 if failed else 0)
 
