@@ -462,8 +462,12 @@
         // A paused recording holds the module here until it plays on (the
         // pause button releases it); only Ctrl-Break goes through.
         const finish = () => {
-          if (play && play.paused && !breakPending) play.held = release;
-          else release();
+          if (play && play.paused && !breakPending) {
+            play.held = release;
+            textView.stands();
+          } else {
+            release();
+          }
         };
         // A turn of the page with no delay: timers are clamped to 4 ms.
         let timer = 0;
@@ -486,7 +490,7 @@
 
   function ended(code) {
     running = false;
-    textView.ended();
+    textView.stands();
     if (restart) {
       // Ended to make way for a recording: it plays from the start.
       restart = false;

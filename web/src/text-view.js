@@ -232,8 +232,10 @@ const PcTextView = (() => {
       if (waiting) schedule(0);
     }
 
-    // The program has ended: what it left stands still.
-    function ended() {
+    // The program goes no further until it gives the page its turn again
+    // (a paused recording holds it), or for good (it has ended): what it
+    // left stands still.
+    function stands() {
       programAt({ at: Infinity, until: Infinity, speed: 1 });
     }
 
@@ -262,7 +264,7 @@ const PcTextView = (() => {
     }
 
     return {
-      update, typedKey, readAll, setSpeaking, reset, programAt, ended,
+      update, typedKey, readAll, setSpeaking, reset, programAt, stands,
       // The 25 rows as --screen-text writes them.
       copy: () => text.join('\n') + '\n',
     };

@@ -67,8 +67,8 @@ const cases = [
   ['a message, then the program sleeps on its own deadline: said while it sleeps',
     [[0, { text: ROW, tick: 0 }], [0, { at: 5, until: 3005 }], [1000]],
     [ROW]],
-  ['the program ends mid-row: what it left is said',
-    [[0, { text: HALF, tick: 0 }], [0, { at: 5, until: 5 }], [0, 'ended'], [1000]],
+  ['the program ends, or a paused recording holds it, mid-row: what it left is said',
+    [[0, { text: HALF, tick: 0 }], [0, { at: 5, until: 5 }], [0, 'stands'], [1000]],
     [HALF.trim()]],
 ];
 
@@ -77,7 +77,7 @@ test('the live region says a row once it stands still in host and emulated time'
     const { view, log, advance } = page();
     for (const [wait, what] of steps) {
       advance(wait);
-      if (what === 'ended') view.ended();
+      if (what === 'stands') view.stands();
       else if (what && what.text !== undefined) view.update(screen(what.text), false, what.tick);
       else if (what) view.programAt({ ...what, speed: 1 });
     }

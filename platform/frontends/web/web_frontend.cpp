@@ -129,10 +129,11 @@ class WebFrontend final : public Frontend {
     // A new frame at each picture due, and at each change of a blink that shows.
     wake = std::min(wake, pc89_js_steady() ? live_.presenter().NextDue() : live_.NextFrame(now));
     // Emulated time goes on in a wait of the program's own, as long as the
-    // page has seen all it drew: else the page is told that it stands.
-    const bool goes_on = kind != WaitKind::kPace && !m.clock.held() && live_.presenter().NextDue() == kForever;
-    SleepOnPage(m, static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind),
-                goes_on ? deadline : m.clock.Now());
+    // page has seen all it drew: else the page is told that it stands. Held
+    // by a paused recording, what the page shows stands until play goes on.
+    const bool goes_on = kind != WaitKind::kPace && live_.presenter().NextDue() == kForever;
+    const int64_t until = m.clock.held() ? kForever : goes_on ? deadline : m.clock.Now();
+    SleepOnPage(m, static_cast<double>(std::max<int64_t>(wake - now, 0)) / 1000.0, WantsKey(kind), until);
     return true;
   }
 
