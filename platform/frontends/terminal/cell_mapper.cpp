@@ -41,20 +41,27 @@ void Span(int q, int count, int size, int& first, int& last) {
 void MapFrameRegion(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape, int c0, int r0, int c1,
                     int r1, TermCell* out) {
   const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
+  if (c0 >= c1 || r0 >= r1) return;
+  // The pixel columns of each sub-cell column, worked out once for all rows.
+  std::vector<int> xs(static_cast<size_t>(c1 - c0) * 4);
+  for (int c = c0; c < c1; ++c)
+    for (int sx = 0; sx < 2; ++sx) {
+      int* x = &xs[static_cast<size_t>(c - c0) * 4 + static_cast<size_t>(sx) * 2];
+      Span(c * 2 + sx, cols * 2, f.width, x[0], x[1]);
+    }
   for (int r = r0; r < r1; ++r) {
+    int ys[3][2];
+    for (int sy = 0; sy < sub_rows; ++sy) Span(r * sub_rows + sy, rows * sub_rows, f.height, ys[sy][0], ys[sy][1]);
     for (int c = c0; c < c1; ++c) {
       std::array<int, 16> count{};
       unsigned bits = 0;
       for (int sy = 0; sy < sub_rows; ++sy) {
-        int y0, y1;
-        Span(r * sub_rows + sy, rows * sub_rows, f.height, y0, y1);
         for (int sx = 0; sx < 2; ++sx) {
-          int x0, x1;
-          Span(c * 2 + sx, cols * 2, f.width, x0, x1);
-          for (int y = y0; y < y1; ++y) {
+          const int* x = &xs[static_cast<size_t>(c - c0) * 4 + static_cast<size_t>(sx) * 2];
+          for (int y = ys[sy][0]; y < ys[sy][1]; ++y) {
             const uint8_t* row = &f.pixels[static_cast<size_t>(y) * f.width];
-            for (int x = x0; x < x1; ++x) {
-              const uint8_t p = row[x];
+            for (int px = x[0]; px < x[1]; ++px) {
+              const uint8_t p = row[px];
               if (p == background) continue;
               ++count[p & 15];
               bits |= 1u << (sy * 2 + sx);
