@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     // The cells move along as the rat does, a few at a time.
     for (int c = 0; c < frames[i].second; ++c) {
       const int x = (col + c) % std::max(1, COLS - 1), y = (row + c / std::max(1, COLS - 1)) % std::max(1, LINES);
-      attron(COLOR_PAIR(1 + (i + c) % 2));
+      attrset(COLOR_PAIR(1 + (i + c) % 2));  // set, not added: pairs OR-ed together are another pair
       mvaddwstr(y, x, glyphs[(i + c) % 6]);
     }
     col = (col + 1) % std::max(1, COLS - 1);
