@@ -117,6 +117,16 @@ TEST(GraphicsArt, ShowsTextAsWordsAtEveryScale) {
   }
 }
 
+// A random pixel (what 0) or a random character drawn on the screen (1).
+void DrawSomething(Machine& m, std::mt19937& rng, int what) {
+  if (what == 0) {
+    m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
+  } else {
+    m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25),
+                          static_cast<uint8_t>('0' + rng() % 43), static_cast<uint8_t>(rng() % 4));
+  }
+}
+
 TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
   for (const int scale : {1, 2, 3}) {
   SCOPED_TRACE("scale " + std::to_string(scale));
@@ -126,11 +136,8 @@ TEST(GraphicsArt, AgreesWithAFreshMappingThroughARandomWalk) {
   std::mt19937 rng(89);
   for (int step = 0; step < 400; ++step) {
     const int what = static_cast<int>(rng() % 4);
-    if (what == 0) {
-      m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
-    } else if (what == 1) {
-      m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25),
-                            static_cast<uint8_t>('0' + rng() % 43), static_cast<uint8_t>(rng() % 4));
+    if (what < 2) {
+      DrawSomething(m, rng, what);
     } else if (what == 2) {
       m.video.SetMarker({rng() % 8 != 0, static_cast<double>(rng() % 3400) / 10 - 10,
                          static_cast<double>(rng() % 2200) / 10 - 10, static_cast<int>(rng() % 360)});
@@ -161,11 +168,8 @@ TEST(GraphicsArt, AgreesWithAFreshMappingOfWhatThePresenterShows) {
   for (int step = 0; step < 300; ++step) {
     SCOPED_TRACE(step);
     const int what = static_cast<int>(rng() % 4);
-    if (what == 0) {
-      m.video.SetPixel(static_cast<int>(rng() % 320), static_cast<int>(rng() % 200), static_cast<uint8_t>(rng() % 4));
-    } else if (what == 1) {
-      m.video.DrawGlyphCell(static_cast<int>(rng() % 40), static_cast<int>(rng() % 25),
-                            static_cast<uint8_t>('0' + rng() % 43), static_cast<uint8_t>(rng() % 4));
+    if (what < 2) {
+      DrawSomething(m, rng, what);
     } else if (what == 2) {
       m.video.SetMarker({true, static_cast<double>(rng() % 320), static_cast<double>(rng() % 200), 90});
     }
