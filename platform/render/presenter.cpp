@@ -85,22 +85,19 @@ void Presenter::Take(int64_t tick) {
 
 void Presenter::Show(const Picture& p) {
   // A picture differs from the last in a few bytes: only the blocks that
-  // differ are written, and marked with the generation they change in.
+  // differ are written, and touched as such in shown()'s memory, so that a
+  // front-end can look at those alone.
   static_assert(kVramSize % kVramBlock == 0);
   // Only the blocks the live machine wrote after the picture shown was
   // taken can differ.
   uint8_t* vram = shown_->memory.Vram();
-  const uint64_t next = shown_->memory.vram_generation() + 1;
   const bool since = live_ && shown_known_;
-  bool changed = false;
   for (uint32_t at = 0; at < kVramSize; at += kVramBlock) {
     if (since && live_->memory.vram_block_generation(at) <= shown_generation_) continue;
     if (std::memcmp(vram + at, p.vram.data() + at, kVramBlock) == 0) continue;
     std::memcpy(vram + at, p.vram.data() + at, kVramBlock);
-    changed_at_[at / kVramBlock] = next;
-    changed = true;
+    shown_->memory.TouchVram(at, kVramBlock);
   }
-  if (changed) shown_->memory.TouchVram();
   shown_generation_ = p.generation;
   shown_known_ = true;
   shown_->video.SetState(p.video);

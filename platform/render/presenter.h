@@ -8,7 +8,6 @@
 // however far ahead the program runs. Front-ends draw from shown(), a
 // machine that holds only the picture.
 #pragma once
-#include <array>
 #include <deque>
 #include <cstdint>
 #include <memory>
@@ -51,12 +50,9 @@ class Presenter {
   // frame, the last screen).
   void ShowNow();
 
+  // Its video memory's blocks are touched only where the picture changed
+  // (Memory::vram_block_generation).
   const Machine& shown() const { return *shown_; }
-  // The generation of shown()'s video memory at which each block of
-  // kVramBlock bytes of it last changed: a front-end that last drew
-  // generation g need look only at the blocks changed after g.
-  static constexpr uint32_t kVramBlock = pc89::kVramBlock;
-  uint64_t vram_changed_at(uint32_t offset) const { return changed_at_[offset / kVramBlock]; }
   // The emulated tick and the host time of what is shown.
   int64_t shown_tick() const { return shown_tick_; }
   int64_t shown_due() const { return shown_due_; }
@@ -96,7 +92,6 @@ class Presenter {
   // The live machine's video memory generation that shown() holds, once known.
   uint64_t shown_generation_ = 0;
   bool shown_known_ = false;
-  std::array<uint64_t, kVramSize / kVramBlock> changed_at_{};
 };
 
 }  // namespace pc89

@@ -95,7 +95,7 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   }
 }
 
-const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale, const Presenter* presenter) {
+const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   const Video& v = m.video;
   const auto colors = v.GraphicsColors();
   const TurtleMarker& t = v.marker();
@@ -115,12 +115,13 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale, co
     cells_.resize(blocks_.size());
     std::memcpy(vram_.data(), vram, kVramSize);
   } else if (&m != source_ || m.memory.vram_generation() != vram_generation_) {
-    const bool told = presenter && &presenter->shown() == &m && &m == source_;
+    // Only the blocks written since the last Update of this machine can differ.
+    const bool same = &m == source_;
     const auto changed = [&](uint32_t off) {
-      if (!told) return true;
-      for (uint32_t b = off; b < off + kGraphRowBytes; b += Presenter::kVramBlock)
-        if (presenter->vram_changed_at(b) > vram_generation_) return true;
-      return presenter->vram_changed_at(off + kGraphRowBytes - 1) > vram_generation_;
+      if (!same) return true;
+      for (uint32_t b = off; b < off + kGraphRowBytes; b += kVramBlock)
+        if (m.memory.vram_block_generation(b) > vram_generation_) return true;
+      return m.memory.vram_block_generation(off + kGraphRowBytes - 1) > vram_generation_;
     };
     for (int y = 0; y < kGraphHeight; ++y) {
       // An 8x8 cell is two bytes of each of its pixel rows.

@@ -15,7 +15,6 @@
 #include "platform/frontends/terminal/screen_cells.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/video.h"
-#include "platform/render/presenter.h"
 #include "platform/render/raster.h"
 
 namespace pc89 {
@@ -28,9 +27,10 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out);
 class GraphicsArt {
  public:
   // Brings the cells up to date with the graphics screen of `m` at `scale`;
-  // returns all 80*scale x 25*scale of them, row by row. When `m` is what
-  // `presenter` shows, only the video memory it says changed is looked at.
-  const std::vector<TermCell>& Update(const Machine& m, int scale = 1, const Presenter* presenter = nullptr);
+  // returns all 80*scale x 25*scale of them, row by row. Of the machine
+  // last updated from, only the blocks of video memory written since are
+  // looked at (Memory::vram_block_generation).
+  const std::vector<TermCell>& Update(const Machine& m, int scale = 1);
   // The next Update works out every cell.
   void Forget() { valid_ = false; }
   // How many 8x8 pixel cells (two character cells each) the last Update

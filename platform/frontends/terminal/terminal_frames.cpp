@@ -40,7 +40,7 @@ void TerminalFrontend::Redraw(int64_t now, bool force) {
     DrawPixels(m);
     frames_.next_pixels = now + kPixelFrameUs;
   } else {
-    const std::vector<TermCell>& cells = art_.Update(m, layout_.scale, &live_.presenter());
+    const std::vector<TermCell>& cells = art_.Update(m, layout_.scale);
     screen_.Draw(cells.data(), box.cols, box.rows, box.col, box.row, CursorState{}, art_.changed_rows().data());
   }
 }

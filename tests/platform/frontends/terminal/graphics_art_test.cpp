@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine/machine.h"
+#include "platform/render/presenter.h"
 
 namespace pc89 {
 namespace {
@@ -24,8 +25,8 @@ void Scene(Machine& m) {
 }
 
 // The cache's cells after `change`, beside every cell worked out afresh.
-void ExpectFresh(const Machine& m, GraphicsArt& art, int scale = 1, const Presenter* presenter = nullptr) {
-  const std::vector<TermCell> cached = art.Update(m, scale, presenter);
+void ExpectFresh(const Machine& m, GraphicsArt& art, int scale = 1) {
+  const std::vector<TermCell> cached = art.Update(m, scale);
   std::vector<TermCell> fresh;
   GraphicsCells(m, scale, fresh);
   ASSERT_EQ(cached.size(), fresh.size());
@@ -176,7 +177,7 @@ TEST(GraphicsArt, AgreesWithAFreshMappingOfWhatThePresenterShows) {
     m.clock.Advance(1'000 + static_cast<int64_t>(rng() % 30'000));
     host = m.clock.HostTimeAt(m.clock.Now());
     presenter.Present(host);
-    ExpectFresh(presenter.shown(), art, 1, &presenter);
+    ExpectFresh(presenter.shown(), art, 1);
   }
 }
 
