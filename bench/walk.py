@@ -30,5 +30,12 @@ def walk(frames):
 
 
 def latest_after_tick(w):
-    """Seconds: the latest any frame of `w` came after the tick before it."""
-    return min(max(((f[0] - phase) % PERIOD) for f in w) for phase in [f[0] % PERIOD for f in w])
+    """Seconds: the latest any frame of `w` came after the tick before it.
+
+    The best phase starts just after the widest gap between the frames'
+    phases on the circle of one period; the latest frame is then a period
+    less that gap. (Subtracting a frame's own phase from its time can give a
+    whole period instead of 0 in floating point, so phases are compared.)"""
+    phases = sorted(f[0] % PERIOD for f in w)
+    gaps = [b - a for a, b in zip(phases, phases[1:])] + [phases[0] + PERIOD - phases[-1]]
+    return PERIOD - max(gaps)
