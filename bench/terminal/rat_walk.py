@@ -7,75 +7,197 @@ ncurses program that writes as many changed cells at the same times.
 Every read of the terminal is stamped; reads less than 2 ms apart are one
 frame. The walk is the longest stretch of frames less than 50 ms apart.
 Frames are due on the display's ticks, 1/60 s apart from the run's start:
-the ticks' phase is found from the frames themselves (the frame nearest
-after its tick), and each frame's lateness is its time past the tick before
-it. CPU is the process's own (schedstat), from the walk's first frame to its
-last.
+the ticks' phase is found from the frames themselves, and each frame's
+lateness is its time past the tick before it. CPU is the process's own
+(schedstat for pc89, its own clock for the yardstick), from the end of the
+walk's first frame to the end of its last, over the frames between.
+
+A first run of pc89 alone gives the yardstick its schedule: the cells each
+frame wrote (where, which character, in which colours, read from pc89's own
+output) and their times, so the yardstick moves the cursor and changes
+colours as often as pc89's frames made the library do. In each measured run the two then walk at the
+same time, in two terminals, so both are measured over the same seconds of
+a shared machine and what the machine does to one it does to the other.
 
 Usage: rat_walk.py PC89 NCURSES_CELLS COLSxROWS [RUNS]
 """
-import fcntl, json, os, pty, re, select, struct, sys, termios, time
+import fcntl, os, pty, re, select, struct, sys, termios, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from walk import cpu_ns, latest_after_tick, walk  # noqa: E402
 
+KEY_AT, KEY = b"OPCION:", b"3\r"
 
-def run_pty(argv, cols, rows, keys, seconds, until_exit=False):
-    """Runs argv in a pty; returns [(time, bytes, cpu_ns)] for every read."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
-        os.execvp(argv[0], argv)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-    t0 = time.monotonic()
-    reads = []
-    keys = list(keys)  # (text that must have been shown, then the key typed)
-    seen = b""
-    while True:
-        now = time.monotonic() - t0
-        if now > seconds:
-            break
-        while keys and keys[0][0] in seen:
-            os.write(fd, keys.pop(0)[1])
-        r, _, _ = select.select([fd], [], [], 0.005)
-        if not r:
-            continue
+
+class Term:
+    """A child in a pseudo-terminal of the given size; every read stamped."""
+
+    def __init__(self, argv, cols, rows, t0):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
+            os.execvp(argv[0], argv)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.t0, self.reads, self.seen, self.open = t0, [], b"", True
+
+    def read(self):
         try:
-            data = os.read(fd, 1 << 16)
+            data = os.read(self.fd, 1 << 16)
         except OSError:
-            break
+            data = b""
         if not data:
-            break
-        t = time.monotonic() - t0
-        seen = (seen + data)[-4096:]
+            self.open = False
+            return
+        t = time.monotonic() - self.t0
+        self.seen = (self.seen + data)[-4096:]
         # Answers as an xterm without pixels (the graphics screen as character art).
-        if b"\x1b[>c" in data:
-            os.write(fd, b"\x1b[>41;380;0c")
-        if b"\x1b[6n" in data:
-            os.write(fd, b"\x1b[1;1R")
-        if b"\x1b[c" in data:
-            os.write(fd, b"\x1b[?62;22c")
-        reads.append((t, data, cpu_ns(pid)))
-    try:
-        os.kill(pid, 15)
-    except OSError:
-        pass
-    os.waitpid(pid, 0)
-    return reads
+        for ask, answer in ((b"\x1b[>c", b"\x1b[>41;380;0c"), (b"\x1b[6n", b"\x1b[1;1R"), (b"\x1b[c", b"\x1b[?62;22c")):
+            if ask in data:
+                os.write(self.fd, answer)
+        self.reads.append((t, data, cpu_ns(self.pid)))
+
+    def end(self):
+        try:
+            os.kill(self.pid, 15)
+        except OSError:
+            pass
+        os.waitpid(self.pid, 0)
 
 
-ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[P_][^\x1b]*\x1b\\|\x1b[()][0-9A-Za-z]|\x1b[78=>]")
+def pc89_argv(pc89):
+    return [pc89, "--frontend", "terminal", "--seed", "6", "--mute", "turtle_demos"]
 
 
-def cells(data):
-    text = ESCAPES.sub(b"", data).decode("utf-8", "replace")
-    return sum(1 for ch in text if ch >= " ")
+def run(pc89, cols, rows, seconds, yard=None, key_to_walk=0.0):
+    """pc89's reads, its key's time, and (with `yard`, a command started so
+    that its frames fall on pc89's walk, `key_to_walk` after the key) the
+    yardstick's exit status."""
+    t0 = time.monotonic()
+    terms = [Term(pc89_argv(pc89), cols, rows, t0)]
+    key_time = yard_at = None
+    while time.monotonic() - t0 < seconds and terms[0].open:
+        now = time.monotonic() - t0
+        if key_time is None and KEY_AT in terms[0].seen:
+            os.write(terms[0].fd, KEY)
+            key_time = now
+            # The yardstick draws its first frame 200 ms after it starts.
+            yard_at = now + max(0.0, key_to_walk - 0.2)
+        if yard and yard_at is not None and now >= yard_at and len(terms) == 1:
+            terms.append(Term(yard, cols, rows, t0))
+        r, _, _ = select.select([t.fd for t in terms if t.open], [], [], 0.005)
+        for t in terms:
+            if t.fd in r:
+                t.read()
+        # Once the yardstick is done, pc89's walk is too when it has been quiet a while.
+        if len(terms) > 1 and not terms[1].open and terms[0].reads and now - terms[0].reads[-1][0] > 0.5:
+            break
+    for t in terms:
+        t.end()
+    return terms[0].reads, key_time
+
+
+CONTROL = re.compile(rb"\x1b\[([0-9;?>]*)([ -/]*)([@-~])|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[P_][^\x1b]*\x1b\\"
+                     rb"|\x1b[()][0-9A-Za-z]|\x1b[78=>]|[\x00-\x1f]")
+
+
+class Cursor:
+    """Where the terminal's cursor is and the colours it writes in, followed
+    through the output, so that every character written is known as a cell."""
+
+    def __init__(self, cols, rows):
+        self.cols, self.rows = cols, rows
+        self.row = self.col = 0
+        self.fg, self.bg = -1, -1
+
+    def cells(self, data):
+        """The cells `data` writes: [(row, col, code point, fg, bg)]."""
+        out = []
+        pos = 0
+        for m in CONTROL.finditer(data):
+            self.text(data[pos:m.start()], out)
+            pos = m.end()
+            self.control(m, out)
+        self.text(data[pos:], out)
+        return out
+
+    def text(self, raw, out):
+        for ch in raw.decode("utf-8", "replace"):
+            if 0 <= self.row < self.rows and 0 <= self.col < self.cols:
+                out.append((self.row, self.col, ord(ch), self.fg, self.bg))
+            self.col = min(self.col + 1, self.cols - 1)
+
+    def control(self, m, out):
+        whole = m.group(0)
+        if len(whole) == 1:
+            if whole == b"\b":
+                self.col = max(0, self.col - 1)
+            elif whole == b"\r":
+                self.col = 0
+            elif whole == b"\n":
+                self.row = min(self.row + 1, self.rows - 1)
+            return
+        if m.group(3) is None or m.group(2):
+            return
+        final, params = m.group(3), m.group(1).decode()
+        if params.startswith(("?", ">")):
+            return
+        nums = [int(p) if p else 0 for p in params.split(";")] if params else []
+        n = max(1, nums[0]) if nums else 1
+        if final == b"H":
+            self.row, self.col = (nums[0] if nums else 1) - 1, (nums[1] if len(nums) > 1 else 1) - 1
+        elif final == b"d":
+            self.row = n - 1
+        elif final == b"G":
+            self.col = n - 1
+        elif final == b"A":
+            self.row = max(0, self.row - n)
+        elif final == b"B":
+            self.row = min(self.rows - 1, self.row + n)
+        elif final == b"C":
+            self.col = min(self.cols - 1, self.col + n)
+        elif final == b"D":
+            self.col = max(0, self.col - n)
+        elif final in (b"X", b"K", b"b"):
+            # Blanks (or the last character again) written without moving.
+            first, end = self.col, min(self.cols, self.col + n)
+            if final == b"K":
+                mode = nums[0] if nums else 0
+                first, end = (0, self.col + 1) if mode == 1 else (0, self.cols) if mode == 2 else (self.col, self.cols)
+            for c in range(first, end):
+                out.append((self.row, c, 32, self.fg, self.bg))
+        elif final == b"m":
+            i = 0
+            nums = nums or [0]
+            while i < len(nums):
+                p = nums[i]
+                if p in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
+                    if p == 38:
+                        self.fg = nums[i + 2]
+                    else:
+                        self.bg = nums[i + 2]
+                    i += 3
+                    continue
+                if p == 0:
+                    self.fg = self.bg = -1
+                elif p == 39:
+                    self.fg = -1
+                elif p == 49:
+                    self.bg = -1
+                elif 30 <= p <= 37:
+                    self.fg = p - 30
+                elif 40 <= p <= 47:
+                    self.bg = p - 40
+                elif 90 <= p <= 97:
+                    self.fg = p - 82
+                elif 100 <= p <= 107:
+                    self.bg = p - 92
+                i += 1
 
 
 def frames_of(reads):
     frames = []  # [time, bytes, cpu at end]
     for t, data, cpu in reads:
-        if frames and t - frames[-1][0] - 0 < 0.002:
+        if frames and t - frames[-1][0] < 0.002:
             frames[-1][1] += data
             frames[-1][2] = cpu
         else:
@@ -83,54 +205,60 @@ def frames_of(reads):
     return frames
 
 
-def figures(w, cpu_before):
-    n = len(w)
+def figures(w):
+    """Frames a second, the latest after its tick (ms), CPU a frame (us)."""
     span = w[-1][0] - w[0][0]
-    fps = (n - 1) / span if span > 0 else 0
-    cpu = (w[-1][2] - cpu_before) / 1e3 if w[-1][2] is not None and cpu_before is not None else float("nan")
-    return fps, latest_after_tick(w) * 1000, cpu / n, n
+    fps = (len(w) - 1) / span if span > 0 else 0
+    cpu = (w[-1][2] - w[0][2]) / 1e3 / (len(w) - 1) if w[-1][2] is not None and w[0][2] is not None else float("nan")
+    return fps, latest_after_tick(w) * 1000, cpu
 
 
 def main():
     pc89, yard, size = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     cols, rows = map(int, size.split("x"))
-    for run in range(runs):
-        reads = run_pty([pc89, "--frontend", "terminal", "--seed", "6", "--mute", "turtle_demos"], cols, rows,
-                        [(b"OPCION:", b"3\r")], 24.0)
-        fr = frames_of(reads)
-        w = walk(fr)
-        i = fr.index(w[0])
-        cpu_before = fr[i - 1][2] if i > 0 else None
-        fps, late_ms, cpu_us, n = figures(w, cpu_before)
-        # The yardstick: as many cells at the same times.
-        sched = "/tmp/pc89-bench-cells-%d.txt" % os.getpid()
-        result = sched + ".out"
-        with open(sched, "w") as f:
-            for fr_ in w:
-                f.write("%d %d\n" % (round((fr_[0] - w[0][0]) * 1e6), max(1, cells(fr_[1]))))
-        yreads = run_pty([yard, sched, result], cols, rows, [], w[-1][0] - w[0][0] + 1.5)
-        yfr = frames_of(yreads)
-        yw = walk(yfr)
-        j = yfr.index(yw[0])
-        ycpu_before = yfr[j - 1][2] if j > 0 else None
-        yfps, ylate_ms, ycpu_us, yn = figures(yw, ycpu_before)
+    reads, key_time = run(pc89, cols, rows, 24.0)
+    w = walk(frames_of(reads))
+    if len(w) < 3 or key_time is None:
+        print("  rat's walk, terminal %s: skipped: no walk seen in pc89's output" % size)
+        return
+    key_to_walk = w[0][0] - key_time
+    sched = "/tmp/pc89-bench-cells-%d.txt" % os.getpid()
+    result = sched + ".out"
+    cursor = Cursor(cols, rows)
+    written = {}
+    for fr in frames_of(reads):
+        written[fr[0]] = cursor.cells(fr[1])
+    with open(sched, "w") as f:
+        for fr in w:
+            cells = written[fr[0]]
+            f.write("%d %d\n" % (round((fr[0] - w[0][0]) * 1e6), len(cells)))
+            for c in cells:
+                f.write("%d %d %d %d %d\n" % c)
+    for n in range(runs):
         try:
-            yself = open(result).read().split()
-            ylate_own = int(yself[3]) / 1000
-            ycpu_us = int(yself[5]) / (int(yself[1]) - 1)  # from the first frame's end to the last's
-            yfps = (int(yself[1]) - 1) / (w[-1][0] - w[0][0])  # the frames it drew, over the same span
-        except (OSError, IndexError, ValueError):
-            ylate_own = float("nan")
-        for p in (sched, result):
-            try:
-                os.unlink(p)
-            except OSError:
-                pass
-        ratio = cpu_us / ycpu_us if ycpu_us else float("nan")
+            os.unlink(result)
+        except OSError:
+            pass
+        reads, _ = run(pc89, cols, rows, 24.0, [yard, sched, result], key_to_walk)
+        mw = walk(frames_of(reads))
+        fps, late_ms, cpu_us = figures(mw) if len(mw) >= 3 else (0, float("nan"), float("nan"))
+        try:
+            y = open(result).read().split()
+            yframes, ylate_ms, ycpu_us = int(y[1]), int(y[3]) / 1000, int(y[5]) / (int(y[1]) - 1)
+            yfps = (yframes - 1) / (w[-1][0] - w[0][0])  # the frames it drew, over the schedule's span
+        except (OSError, IndexError, ValueError, ZeroDivisionError):
+            yframes, yfps, ylate_ms, ycpu_us = 0, 0, float("nan"), float("nan")
+        ratio = cpu_us / ycpu_us if ycpu_us == ycpu_us and ycpu_us > 0 else float("nan")
         print("  rat's walk, terminal %s, run %d: %.1f frames/s, latest %.1f ms after its tick, %.0f us CPU a frame"
-              " (%d frames) | ncurses, same cells: %.1f frames/s, latest %.1f ms after its time, %.0f us CPU a frame"
-              " | CPU ratio %.2f" % (size, run + 1, fps, late_ms, cpu_us, n, yfps, ylate_own, ycpu_us, ratio))
+              " (%d frames) | ncurses, same cells at the same time: %.1f frames/s (%d), latest %.1f ms after its time,"
+              " %.0f us CPU a frame | CPU ratio %.2f"
+              % (size, n + 1, fps, late_ms, cpu_us, len(mw), yfps, yframes, ylate_ms, ycpu_us, ratio))
+    for p in (sched, result):
+        try:
+            os.unlink(p)
+        except OSError:
+            pass
 
 
 if __name__ == "__main__":
