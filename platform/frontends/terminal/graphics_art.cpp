@@ -34,6 +34,11 @@ struct RowText {
   bool any = false;
 };
 
+// Whether a character read in a cell is shown as text. Box-drawing and block
+// glyphs, and the underscore, are more often a line that happens to cross a
+// cell exactly: those stay blocks.
+bool ShownAsText(int ch) { return !(ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)); }
+
 // One cell of a row from what its video memory reads as (`ch`, RecognizeCell's
 // answer, and its colour).
 void TakeCell(RowText& text, int col, int row, int ch, uint8_t colour, const TurtleMarker& marker) {
@@ -41,9 +46,7 @@ void TakeCell(RowText& text, int col, int row, int ch, uint8_t colour, const Tur
   const bool covered = MarkerCoversText(marker, col, row);
   text.colour[col] = colour;
   text.blank[col] = ch == ' ' && !covered;
-  // Box-drawing and block glyphs, and the underscore, are more often a line
-  // that happens to cross a cell exactly: those stay blocks.
-  const bool none = ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF) || covered;
+  const bool none = !ShownAsText(ch) || covered;
   text.chars[col] = none ? 0 : ch;
   text.any |= !none;
 }
@@ -105,6 +108,7 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   const bool afresh = !valid_ || colors != colors_ || scale != scale_;
   dirty_.fill(afresh);
   touched_.fill(afresh);
+  near_.fill(false);
   if (afresh) {
     written.fill(true);
     scale_ = scale;
@@ -142,6 +146,7 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
   // What the changed cells read as, from the rows whose video memory changed.
   for (int row = 0; row < kRows; ++row) {
     if (!touched_[static_cast<size_t>(row)]) continue;
+    bool read = false;
     for (int col = 0; col < kCols; ++col) {
       const size_t i = static_cast<size_t>(row * kCols + col);
       if (!written[i]) continue;
@@ -149,7 +154,12 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
       r.colour = 0;
       r.ch = static_cast<int16_t>(RecognizeCell(m, col, row, &r.colour));
       dirty_[i] = true;
+      read = true;
     }
+    if (!read) continue;
+    bool text = false;
+    for (int col = 0; col < kCols && !text; ++col) text = ShownAsText(read_[static_cast<size_t>(row * kCols + col)].ch);
+    has_text_[static_cast<size_t>(row)] = text;
   }
   colors_ = colors;
   marker_ = t;
@@ -185,9 +195,11 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
     }
   }
   // Each row touched, put together again: its blocks, and its text over them.
+  // A row the marker only came near changes only where it holds text.
   changed_rows_.assign(static_cast<size_t>(rows), 0);
   for (int row = 0; row < kRows; ++row) {
-    if (!touched_[static_cast<size_t>(row)]) continue;
+    const size_t r = static_cast<size_t>(row);
+    if (!touched_[r] && !(near_[r] && has_text_[r])) continue;
     const size_t first = static_cast<size_t>(row * scale) * cols, count = static_cast<size_t>(scale) * cols;
     std::copy_n(blocks_.begin() + static_cast<std::ptrdiff_t>(first), count,
                 cells_.begin() + static_cast<std::ptrdiff_t>(first));
@@ -219,11 +231,13 @@ void GraphicsArt::MarkMarker(const TurtleMarker& t) {
   int c0, c1, r0, r1;
   const Rect b = TurtleMarkerBounds(t);
   if (mark(b.x, b.x + b.w - 1, kCols, c0, c1) && mark(b.y, b.y + b.h - 1, kRows, r0, r1))
-    for (int row = r0; row <= r1; ++row)
+    for (int row = r0; row <= r1; ++row) {
       for (int col = c0; col <= c1; ++col) dirty_[static_cast<size_t>(row * kCols + col)] = true;
+      touched_[static_cast<size_t>(row)] = true;
+    }
   // A character counts as covered within kMarkerTextReach of its centre.
   if (mark(t.y - kMarkerTextReach - 4, t.y + kMarkerTextReach + 4, kRows, r0, r1))
-    for (int row = r0; row <= r1; ++row) touched_[static_cast<size_t>(row)] = true;
+    for (int row = r0; row <= r1; ++row) near_[static_cast<size_t>(row)] = true;
 }
 
 }  // namespace pc89

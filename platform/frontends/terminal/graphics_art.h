@@ -62,6 +62,8 @@ class GraphicsArt {
   std::array<Read, kCols * kRows> read_{};
   std::array<bool, kCols * kRows> dirty_{};  // the blocks to work out again
   std::array<bool, kRows> touched_{};        // the rows to put together again
+  std::array<bool, kRows> near_{};           // the rows the marker came near, showing or hiding text
+  std::array<bool, kRows> has_text_{};       // the rows where something reads as text
   int last_recomputed_ = 0;
   Frame frame_;  // the graphics screen with the marker, as palette indices
   std::vector<TermCell> blocks_;  // the cells as blocks only, without the text

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@ void Scene(Machine& m) {
   m.video.SetMarker({true, 160.0, 100.0, 45});
 }
 
-// The cache's cells after `change`, beside every cell worked out afresh.
+// The cache's cells after `change`, beside every cell worked out afresh; and
+// every row that differs from the art's last answer is among those it says
+// changed, since the terminal draws no other.
 void ExpectFresh(const Machine& m, GraphicsArt& art, int scale = 1) {
+  static std::map<const GraphicsArt*, std::vector<TermCell>> last;
   const std::vector<TermCell> cached = art.Update(m, scale);
   std::vector<TermCell> fresh;
   GraphicsCells(m, scale, fresh);
@@ -33,6 +37,14 @@ void ExpectFresh(const Machine& m, GraphicsArt& art, int scale = 1) {
   const size_t cols = 80 * static_cast<size_t>(scale);
   for (size_t i = 0; i < fresh.size(); ++i)
     ASSERT_EQ(cached[i], fresh[i]) << "cell " << i % cols << "," << i / cols;
+  std::vector<TermCell>& before = last[&art];
+  if (before.size() == cached.size()) {
+    for (size_t i = 0; i < cached.size(); ++i)
+      if (cached[i] != before[i]) {
+        ASSERT_TRUE(art.changed_rows()[i / cols]) << "row " << i / cols << " not marked";
+      }
+  }
+  before = cached;
 }
 
 TEST(GraphicsArt, AgreesWithAFreshMappingAfterEachKindOfChange) {
