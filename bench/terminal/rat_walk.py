@@ -2,7 +2,7 @@
 """The rat's walk in the terminal, in a pseudo-terminal, beside a yardstick:
 frames shown a second, the latest a frame came after its due time, and CPU
 per frame shown, for pc89 (turtle_demos --seed 6, option 3) and for a small
-ncurses program that writes as many changed cells at the same times.
+ncurses program that writes the same cells at the same times.
 
 Every read of the terminal is stamped; reads less than 2 ms apart are one
 frame. The walk is the longest stretch of frames less than 50 ms apart.
@@ -15,9 +15,10 @@ walk's first frame to the end of its last, over the frames between.
 A first run of pc89 alone gives the yardstick its schedule: the cells each
 frame wrote (where, which character, in which colours, read from pc89's own
 output) and their times, so the yardstick moves the cursor and changes
-colours as often as pc89's frames made the library do. In each measured run the two then walk at the
-same time, in two terminals, so both are measured over the same seconds of
-a shared machine and what the machine does to one it does to the other.
+colours as often as pc89's frames made the library do. In each measured run
+three pc89s then walk at once, each beside a yardstick in a terminal of its
+own, so both are measured over the same seconds of a shared machine; the
+CPU figures are over all three walks.
 
 Usage: rat_walk.py PC89 NCURSES_CELLS COLSxROWS [RUNS]
 """
@@ -27,6 +28,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from walk import cpu_ns, latest_after_tick, walk  # noqa: E402
 
 KEY_AT, KEY = b"OPCION:", b"3\r"
+# Walks measured at once in each run, each beside its own yardstick: their sums
+# even out what one core does to one process.
+PAIRS = 3
 
 
 class Term:
@@ -68,32 +72,35 @@ def pc89_argv(pc89):
     return [pc89, "--frontend", "terminal", "--seed", "6", "--mute", "turtle_demos"]
 
 
-def run(pc89, cols, rows, seconds, yard=None, key_to_walk=0.0):
-    """pc89's reads, its key's time, and (with `yard`, a command started so
-    that its frames fall on pc89's walk, `key_to_walk` after the key) the
-    yardstick's exit status."""
+def run(pc89, cols, rows, seconds, yard=None, key_to_walk=0.0, pairs=1):
+    """Walks `pairs` pc89s at once; gives each one's reads and the time its
+    key was typed. With `yard` (a command), each has beside it a yardstick,
+    started so that its frames fall on that pc89's walk (`key_to_walk` after
+    the key), whose results are its own to write."""
     t0 = time.monotonic()
-    terms = [Term(pc89_argv(pc89), cols, rows, t0)]
-    key_time = yard_at = None
-    while time.monotonic() - t0 < seconds and terms[0].open:
+    pcs = [Term(pc89_argv(pc89), cols, rows, t0) for _ in range(pairs)]
+    keyed = [None] * pairs
+    yards = [None] * pairs
+    while time.monotonic() - t0 < seconds and all(t.open for t in pcs):
         now = time.monotonic() - t0
-        if key_time is None and KEY_AT in terms[0].seen:
-            os.write(terms[0].fd, KEY)
-            key_time = now
+        for i, t in enumerate(pcs):
+            if keyed[i] is None and KEY_AT in t.seen:
+                os.write(t.fd, KEY)
+                keyed[i] = now
             # The yardstick draws its first frame 200 ms after it starts.
-            yard_at = now + max(0.0, key_to_walk - 0.2)
-        if yard and yard_at is not None and now >= yard_at and len(terms) == 1:
-            terms.append(Term(yard, cols, rows, t0))
-        r, _, _ = select.select([t.fd for t in terms if t.open], [], [], 0.005)
-        for t in terms:
+            if yard and keyed[i] is not None and yards[i] is None and now >= keyed[i] + key_to_walk - 0.2:
+                yards[i] = Term(yard[i], cols, rows, t0)
+        live = pcs + [y for y in yards if y and y.open]
+        r, _, _ = select.select([t.fd for t in live], [], [], 0.005)
+        for t in live:
             if t.fd in r:
                 t.read()
-        # Once the yardstick is done, pc89's walk is too when it has been quiet a while.
-        if len(terms) > 1 and not terms[1].open and terms[0].reads and now - terms[0].reads[-1][0] > 0.5:
+        # Once the yardsticks are done, the walks are too when they have been quiet a while.
+        if yard and all(y and not y.open for y in yards) and all(t.reads and now - t.reads[-1][0] > 0.5 for t in pcs):
             break
-    for t in terms:
+    for t in pcs + [y for y in yards if y]:
         t.end()
-    return terms[0].reads, key_time
+    return [(t.reads, k) for t, k in zip(pcs, keyed)]
 
 
 CONTROL = re.compile(rb"\x1b\[([0-9;?>]*)([ -/]*)([@-~])|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[P_][^\x1b]*\x1b\\"
@@ -217,14 +224,14 @@ def main():
     pc89, yard, size = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     cols, rows = map(int, size.split("x"))
-    reads, key_time = run(pc89, cols, rows, 24.0)
+    [(reads, key_time)] = run(pc89, cols, rows, 24.0)
     w = walk(frames_of(reads))
     if len(w) < 3 or key_time is None:
         print("  rat's walk, terminal %s: skipped: no walk seen in pc89's output" % size)
         return
     key_to_walk = w[0][0] - key_time
     sched = "/tmp/pc89-bench-cells-%d.txt" % os.getpid()
-    result = sched + ".out"
+    results = ["%s.%d.out" % (sched, i) for i in range(PAIRS)]
     cursor = Cursor(cols, rows)
     written = {}
     for fr in frames_of(reads):
@@ -236,25 +243,43 @@ def main():
             for c in cells:
                 f.write("%d %d %d %d %d\n" % c)
     for n in range(runs):
-        try:
-            os.unlink(result)
-        except OSError:
-            pass
-        reads, _ = run(pc89, cols, rows, 24.0, [yard, sched, result], key_to_walk)
-        mw = walk(frames_of(reads))
-        fps, late_ms, cpu_us = figures(mw) if len(mw) >= 3 else (0, float("nan"), float("nan"))
-        try:
-            y = open(result).read().split()
-            yframes, ylate_ms, ycpu_us = int(y[1]), int(y[3]) / 1000, int(y[5]) / (int(y[1]) - 1)
-            yfps = (yframes - 1) / (w[-1][0] - w[0][0])  # the frames it drew, over the schedule's span
-        except (OSError, IndexError, ValueError, ZeroDivisionError):
-            yframes, yfps, ylate_ms, ycpu_us = 0, 0, float("nan"), float("nan")
+        for p in results:
+            try:
+                os.unlink(p)
+            except OSError:
+                pass
+        walks = run(pc89, cols, rows, 24.0, [[yard, sched, p] for p in results], key_to_walk, PAIRS)
+        # pc89's figures: the slowest frame rate, the latest frame, the CPU of all the walks over all their frames.
+        fps, late_ms, cpu, frames = float("inf"), 0.0, 0.0, 0
+        for reads, _ in walks:
+            mw = walk(frames_of(reads))
+            if len(mw) < 3:
+                fps, cpu = 0, float("nan")
+                continue
+            f, late, c = figures(mw)
+            fps, late_ms = min(fps, f), max(late_ms, late)
+            cpu += c * (len(mw) - 1)
+            frames += len(mw) - 1
+        cpu_us = cpu / frames if frames else float("nan")
+        yfps, ylate_ms, ycpu, yframes = float("inf"), 0.0, 0.0, 0
+        for p in results:
+            try:
+                y = open(p).read().split()
+                drawn, ylate, ycpu_run = int(y[1]), int(y[3]) / 1000, int(y[5])
+            except (OSError, IndexError, ValueError):
+                yfps, ycpu = 0, float("nan")
+                continue
+            yfps = min(yfps, (drawn - 1) / (w[-1][0] - w[0][0]))  # the frames it drew, over the schedule's span
+            ylate_ms = max(ylate_ms, ylate)
+            ycpu += ycpu_run
+            yframes += drawn - 1
+        ycpu_us = ycpu / yframes if yframes else float("nan")
         ratio = cpu_us / ycpu_us if ycpu_us == ycpu_us and ycpu_us > 0 else float("nan")
-        print("  rat's walk, terminal %s, run %d: %.1f frames/s, latest %.1f ms after its tick, %.0f us CPU a frame"
-              " (%d frames) | ncurses, same cells at the same time: %.1f frames/s (%d), latest %.1f ms after its time,"
-              " %.0f us CPU a frame | CPU ratio %.2f"
-              % (size, n + 1, fps, late_ms, cpu_us, len(mw), yfps, yframes, ylate_ms, ycpu_us, ratio))
-    for p in (sched, result):
+        print("  rat's walk, terminal %s, run %d (%d walks at once): %.1f frames/s, latest %.1f ms after its tick,"
+              " %.0f us CPU a frame (%d frames) | ncurses, same cells at the same time: %.1f frames/s,"
+              " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f"
+              % (size, n + 1, PAIRS, fps, late_ms, cpu_us, len(w), yfps, ylate_ms, ycpu_us, ratio))
+    for p in [sched] + results:
         try:
             os.unlink(p)
         except OSError:
