@@ -44,12 +44,21 @@ void Plot(Frame& f, const Rect& clip, int x, int y, uint8_t c) {
     f.pixels[static_cast<size_t>(y) * f.width + x] = c;
 }
 
+// std::lround's answer (halves away from zero) without a library call for
+// each of the marker's points, which were a good part of drawing it.
+long RoundHalfAway(double v) {
+  if (!(std::fabs(v) < 1e15)) return std::lround(v);
+  const long whole = static_cast<long>(v);
+  const double part = v - static_cast<double>(whole);  // exact: a double's fraction is a double
+  return part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
+}
+
 void Line(Frame& f, const Rect& clip, double x0, double y0, double x1, double y1, uint8_t c) {
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;
-    Plot(f, clip, static_cast<int>(std::lround(x0 + (x1 - x0) * t)), static_cast<int>(std::lround(y0 + (y1 - y0) * t)),
-         c);
+    Plot(f, clip, static_cast<int>(RoundHalfAway(x0 + (x1 - x0) * t)),
+         static_cast<int>(RoundHalfAway(y0 + (y1 - y0) * t)), c);
   }
 }
 
