@@ -94,7 +94,18 @@ void RenderGraphics(const Machine& m, Frame& f, const Rect& a) {
   for (int y = a.y; y < a.y + a.h; ++y) {
     const uint8_t* src = vram + GraphicsRowOffset(y);
     uint8_t* out = &f.pixels[static_cast<size_t>(y) * f.width];
-    for (int x = a.x; x < a.x + a.w; ++x) out[x] = colors[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+    const int end = a.x + a.w;
+    int x = a.x;
+    for (; x < end && (x & 3); ++x) out[x] = colors[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+    // Four pixels to a byte, a byte at a time.
+    for (; x + 4 <= end; x += 4) {
+      const uint8_t b = src[x >> 2];
+      out[x] = colors[b >> 6];
+      out[x + 1] = colors[(b >> 4) & 3];
+      out[x + 2] = colors[(b >> 2) & 3];
+      out[x + 3] = colors[b & 3];
+    }
+    for (; x < end; ++x) out[x] = colors[(src[x >> 2] >> (6 - 2 * (x & 3))) & 3];
   }
   if (m.video.marker().visible) DrawMarker(f, a, m.video.marker(), colors[3]);
 }

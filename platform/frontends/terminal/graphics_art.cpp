@@ -119,22 +119,36 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
     cells_.resize(blocks_.size());
     std::memcpy(vram_.data(), vram, kVramSize);
   } else if (&m != source_ || m.memory.vram_generation() != vram_generation_) {
-    // Only the blocks written since the last Update of this machine can differ.
-    const bool same = &m == source_;
-    const auto changed = [&](uint32_t off) {
-      if (!same) return true;
-      for (uint32_t b = off; b < off + kGraphRowBytes; b += kVramBlock)
-        if (m.memory.vram_block_generation(b) > vram_generation_) return true;
-      return m.memory.vram_block_generation(off + kGraphRowBytes - 1) > vram_generation_;
-    };
+    // Only the rows in the blocks written since the last Update of this
+    // machine can differ.
+    std::array<bool, kGraphHeight> rows{};
+    if (&m != source_) {
+      rows.fill(true);
+    } else {
+      constexpr uint32_t kBank = 0x2000, kBankRows = static_cast<uint32_t>(kGraphHeight / 2);
+      constexpr uint32_t kRowBytes = static_cast<uint32_t>(kGraphRowBytes);
+      for (uint32_t b = 0; b < kVramSize; b += kVramBlock) {
+        if (m.memory.vram_block_generation(b) <= vram_generation_) continue;
+        const uint32_t bank = b / kBank, first = b % kBank / kRowBytes;
+        if (first >= kBankRows) continue;  // the bank's last bytes, which no row shows
+        const uint32_t last = std::min((b % kBank + kVramBlock - 1) / kRowBytes, kBankRows - 1);
+        for (uint32_t r = first; r <= last; ++r) rows[2 * r + bank] = true;
+      }
+    }
     for (int y = 0; y < kGraphHeight; ++y) {
       // An 8x8 cell is two bytes of each of its pixel rows.
       const size_t off = GraphicsRowOffset(y);
-      if (!changed(static_cast<uint32_t>(off)) || std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0)
-        continue;
-      for (int col = 0; col < kCols; ++col)
-        if (vram[off + 2 * col] != vram_[off + 2 * col] || vram[off + 2 * col + 1] != vram_[off + 2 * col + 1])
-          written[static_cast<size_t>(y / 8 * kCols + col)] = true;
+      if (!rows[static_cast<size_t>(y)] || std::memcmp(vram + off, vram_.data() + off, kGraphRowBytes) == 0) continue;
+      // Eight bytes (four cells) at a time, most of them alike.
+      for (int col = 0; col < kCols; col += 4) {
+        uint64_t now, was;
+        std::memcpy(&now, vram + off + 2 * col, 8);
+        std::memcpy(&was, vram_.data() + off + 2 * col, 8);
+        if (now == was) continue;
+        for (int c = col; c < col + 4; ++c)
+          if (vram[off + 2 * c] != vram_[off + 2 * c] || vram[off + 2 * c + 1] != vram_[off + 2 * c + 1])
+            written[static_cast<size_t>(y / 8 * kCols + c)] = true;
+      }
       std::memcpy(vram_.data() + off, vram + off, kGraphRowBytes);
       touched_[static_cast<size_t>(y / 8)] = true;
     }
