@@ -4,7 +4,9 @@
 # Usage: tools/setup-deps.sh [build|check|bench|sound|fuzz|web|package|lint|terminals]...
 set -euo pipefail
 
-build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev console-data)
+# The window sends its blinks through the xcb connection under Xlib (libx11-xcb-dev).
+build=(cmake make g++ pkg-config zlib1g-dev libpng-dev libgif-dev libncurses-dev libsdl2-dev libx11-xcb-dev libxcb1-dev
+  console-data)
 # The packages' test builds, lints, installs and removes the .deb and the RPM.
 check=(googletest libgtest-dev libgmock-dev tmux xterm xvfb xauth xdotool x11-xkb-utils imagemagick sox
   man-db desktop-file-utils bash-completion appstream dpkg-dev file rpm lintian rpmlint)

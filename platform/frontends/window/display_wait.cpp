@@ -9,7 +9,9 @@
 
 #ifdef PC89_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace pc89 {
@@ -36,6 +38,7 @@ void DisplayWait::Attach(SDL_Window* window, int signal_fd) {
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
     Display* d = info.info.x11.display;
     display_ = d;
+    xcb_ = XGetXCBConnection(d);
     fd_ = ConnectionNumber(d);
 #ifdef PC89_X11_EXIT_HANDLER
     old_io_handler_ = reinterpret_cast<void*>(XSetIOErrorHandler(QuietIoError));
@@ -71,6 +74,7 @@ void DisplayWait::Detach() {
   if (display_) XSetIOErrorHandler(reinterpret_cast<XIOErrorHandler>(old_io_handler_));
 #endif
   display_ = nullptr;
+  xcb_ = nullptr;
   fd_ = -1;
   readable_ = quiet_ = drained_ = false;
   if (relay_.joinable()) {
@@ -95,7 +99,8 @@ bool DisplayWait::InputDue(bool look) {
   if (!drained_) return true;
   if (fd_ < 0) return look;
 #ifdef PC89_HAVE_X11
-  if (XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return true;
+  // QLength reads the queue's length without locking the display.
+  if (QLength(static_cast<Display*>(display_)) > 0) return true;
 #endif
   if (readable_) {
     readable_ = false;
@@ -108,13 +113,24 @@ bool DisplayWait::InputDue(bool look) {
 
 void DisplayWait::Flush() {
 #ifdef PC89_HAVE_X11
-  // Xlib reads the connection after every flush: two system calls that
-  // are saved where nothing was asked since. (The macro reads the count;
-  // XNextRequest would lock the display for it.)
   Display* d = static_cast<Display*>(display_);
-  if (!d || lost_ || NextRequest(d) == flushed_) return;
-  XFlush(d);
-  flushed_ = NextRequest(d);
+  if (!d || lost_) return;
+  // Xlib reads the connection after every flush: two system calls, saved
+  // where Xlib was asked nothing since. (The macro reads the count;
+  // XNextRequest would lock the display for it.)
+  if (NextRequest(d) != flushed_) {
+    XFlush(d);
+    flushed_ = NextRequest(d);
+    if (lost_) return;
+  }
+  // What went out on the connection underneath (a blink, x11_target.cpp):
+  // a write, and a read only if the server has sent something.
+  if (xcb_flush(static_cast<xcb_connection_t*>(xcb_)) <= 0) {
+    // The connection broke: Xlib is told, so that it reports the loss as
+    // it does its own (and is asked nothing more).
+    XEventsQueued(d, QueuedAfterReading);
+    lost_ = true;
+  }
 #endif
 }
 
@@ -130,7 +146,7 @@ void DisplayWait::Wait(int64_t timeout_us) {
   }
   Flush();
 #ifdef PC89_HAVE_X11
-  if (lost_ || XEventsQueued(static_cast<Display*>(display_), QueuedAlready) > 0) return;
+  if (lost_ || QLength(static_cast<Display*>(display_)) > 0) return;
 #endif
   if (!drained_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   pollfd p[2] = {{fd_, POLLIN, 0}, {signal_fd_, POLLIN, 0}};

@@ -38,12 +38,15 @@ class DisplayWait {
   // Blocks until input, a signal, or `timeout_us` from now (negative: no
   // limit). Flushes first.
   void Wait(int64_t timeout_us);
+  // The last wait ran out with nothing queued, readable or signalled.
+  bool quiet() const { return quiet_; }
   // The connection to the X server is gone: nothing more may be asked of the
   // display, SDL's video included.
   bool lost() const { return lost_; }
 
  private:
   void* display_ = nullptr;  // Xlib's Display, on X11
+  void* xcb_ = nullptr;      // the xcb connection underneath it
   int fd_ = -1;              // its connection
   int signal_fd_ = -1;
   bool readable_ = false;

@@ -203,13 +203,24 @@ class WindowFrontend final : public Frontend {
   // Blocks until input, a signal, host time `until`, or the window's own
   // next deadline (a frame held back, a blink, the title's notice) unless
   // that falls less than `late` before `until`: then it is done at the end,
-  // one wake-up instead of two, for a picture a little late.
+  // one wake-up instead of two, for a picture a little late. A blink of
+  // what is shown, come due while nothing else happened, is drawn here and
+  // the wait goes on: the program still waits and nothing else can have
+  // changed, so the blink costs its wake-up and its copy, no more.
   void SleepUntil(int64_t until, int64_t late) {
-    const int64_t now = HostMonotonicUs();
-    int64_t own = live_.NextFrame(now);
-    if (title_until_us_) own = std::min(own, title_until_us_);
-    const int64_t wake = own < until && until - own > late ? own : until;
-    wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
+    for (;;) {
+      const int64_t now = HostMonotonicUs();
+      int64_t own = live_.NextFrame(now);
+      if (title_until_us_) own = std::min(own, title_until_us_);
+      const bool early = own < until && until - own > late;
+      const int64_t wake = early ? own : until;
+      wait_.Wait(wake == kForever ? -1 : std::max<int64_t>(wake - now, 0));
+      if (!early || !wait_.quiet() || title_until_us_ || player_ || need_present_) return;
+      const int64_t woke = HostMonotonicUs();
+      // A picture due goes the usual way, with the clock brought up first.
+      if (live_.presenter().NextDue() <= woke) return;
+      if (live_.FrameDue(woke)) Draw(woke);
+    }
   }
 
   // Takes in signals and events, and draws what is due. `look`: ask the

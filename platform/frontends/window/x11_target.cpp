@@ -5,8 +5,10 @@
 
 #ifdef PC89_HAVE_X11
 #include <SDL_syswm.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace pc89 {
@@ -30,11 +32,22 @@ int Shift(unsigned long mask) {
 class X11Target final : public PictureTarget {
  public:
   X11Target(Display* display, ::Window xwindow, const XWindowAttributes& attrs)
-      : display_(display), xwindow_(xwindow), visual_(attrs.visual), depth_(attrs.depth), dest_(xwindow) {
+      : display_(display),
+        xcb_(XGetXCBConnection(display)),
+        xwindow_(xwindow),
+        visual_(attrs.visual),
+        depth_(attrs.depth),
+        dest_(xwindow) {
     // Copies from the scratch pixmap would otherwise each send back an event.
     XGCValues values{};
     values.graphics_exposures = False;
     gc_ = XCreateGC(display_, xwindow_, GCGraphicsExposures, &values);
+    // A blink is sent through xcb, whose flush does not read the
+    // connection as Xlib's does (display_wait.cpp); its copies have a GC
+    // of their own, which Xlib's cached changes never touch.
+    copy_gc_ = xcb_generate_id(xcb_);
+    const uint32_t no_exposures = 0;
+    xcb_create_gc(xcb_, copy_gc_, static_cast<xcb_drawable_t>(xwindow_), XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
     red_ = Shift(visual_->red_mask);
     green_ = Shift(visual_->green_mask);
     blue_ = Shift(visual_->blue_mask);
@@ -47,6 +60,7 @@ class X11Target final : public PictureTarget {
     if (scratch_) XFreePixmap(display_, scratch_);
     for (const Kept& k : kept_) XFreePixmap(display_, k.pixmap);
     XFreeGC(display_, gc_);
+    xcb_free_gc(xcb_, copy_gc_);
   }
 
   void Abandon() override { display_ = nullptr; }
@@ -143,13 +157,20 @@ class X11Target final : public PictureTarget {
     Send();
     dest_ = xwindow_;
     dest_x_ = dest_y_ = 0;
-    ShowKept(static_cast<int>(used_) - 1);
-  }
-
-  void ShowKept(int kept) override {
-    const Kept& k = kept_[static_cast<size_t>(kept)];
+    // Through Xlib, with the rows just put: the connection changes hands
+    // between Xlib and xcb only for a blink shown on its own.
+    const Kept& k = kept_[used_ - 1];
     XCopyArea(display_, k.pixmap, xwindow_, gc_, 0, 0, static_cast<unsigned>(k.part.w),
               static_cast<unsigned>(k.part.h), k.part.x, k.part.y);
+  }
+
+  // Xlib hands its buffer to xcb before xcb writes, so this comes after
+  // whatever Xlib was asked before it.
+  void ShowKept(int kept) override {
+    const Kept& k = kept_[static_cast<size_t>(kept)];
+    xcb_copy_area(xcb_, static_cast<xcb_drawable_t>(k.pixmap), static_cast<xcb_drawable_t>(xwindow_), copy_gc_, 0, 0,
+                  static_cast<int16_t>(k.part.x), static_cast<int16_t>(k.part.y), static_cast<uint16_t>(k.part.w),
+                  static_cast<uint16_t>(k.part.h));
   }
 
   void DropKept() override { used_ = 0; }
@@ -243,10 +264,12 @@ class X11Target final : public PictureTarget {
   }
 
   Display* display_;
+  xcb_connection_t* xcb_;
   ::Window xwindow_;
   Visual* visual_;
   int depth_;
   GC gc_;
+  xcb_gcontext_t copy_gc_;
   int red_ = 16, green_ = 8, blue_ = 0;
   uint32_t alpha_ = 0;
   int w_ = 0, h_ = 0;

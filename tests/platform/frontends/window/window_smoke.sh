@@ -2,8 +2,8 @@
 # The window front-end in a real X server (Xvfb): keys typed with xdotool
 # reach the program, the picture matches a headless run's, PrintScreen saves
 # it (native and 4:3) and says so in the title for a moment, the last screen
-# stays with the exit code in the title until a key, the picture follows a
-# resize; and (given the launcher) a real program's graphics are what its
+# stays with the exit code in the title until a key, its cursor blinking, the
+# picture follows a resize; and (given the launcher) a real program's graphics are what its
 # headless run shows; and (given the window tests) the screen's pixel checks
 # pass on X11 too. The exit statuses: window_exits.sh.
 set -u
@@ -67,6 +67,16 @@ xdotool key Escape
 await_title "exit code 3" || fail "the title does not give the exit code: $(xdotool getwindowname "$win")"
 import -window "$win" "$tmp/window.png" || fail "no screenshot"
 kill -0 "$pid" 2>/dev/null || fail "the window did not wait for a key at the end"
+# While it waits, the cursor goes on blinking (7.5 times a second): two
+# looks at the window, some way apart, see both phases.
+phases=$(md5sum <"$tmp/window.png")
+for _ in $(seq 20); do
+  sleep 0.0$((RANDOM % 9 + 1))
+  import -window "$win" "$tmp/blink.png" || fail "no screenshot"
+  phases=$(printf '%s\n' "$phases" "$(md5sum <"$tmp/blink.png")" | sort -u)
+  [[ $(wc -l <<<"$phases") -ge 2 ]] && break
+done
+[[ $(wc -l <<<"$phases") -ge 2 ]] || fail "the last screen's cursor does not blink"
 # A wider window: the picture follows, 800x600 in the middle, black beside.
 xdotool windowsize --sync "$win" 1000 600
 sleep 0.2
