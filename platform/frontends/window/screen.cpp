@@ -115,10 +115,7 @@ void Screen::Draw(const Frame& f, const std::vector<Rect>& changed, bool keep, R
       Scale(f, r);
       continue;
     }
-    const auto same = [&](const Kept& k) {
-      return k.source == r && k.phase.blink_on == phase.blink_on && k.phase.cursor_on == phase.cursor_on;
-    };
-    if (const auto k = std::find_if(kept_.begin(), kept_.end(), same); k != kept_.end()) {
+    if (const Kept* k = FindKept(r, phase)) {
       target_->ShowKept(k->id);
       continue;
     }
@@ -133,6 +130,20 @@ void Screen::Draw(const Frame& f, const std::vector<Rect>& changed, bool keep, R
     kept_pixels_ += pixels;
   }
   target_->End(false);
+}
+
+const Screen::Kept* Screen::FindKept(const Rect& r, RasterPhase phase) const {
+  for (const Kept& k : kept_)
+    if (k.source == r && k.phase.blink_on == phase.blink_on && k.phase.cursor_on == phase.cursor_on) return &k;
+  return nullptr;
+}
+
+bool Screen::ShowKept(const std::vector<Rect>& changed, uint64_t picture, RasterPhase phase) {
+  if (!target_ || !keeping_ || picture != kept_picture_ || changed.empty()) return false;
+  for (const Rect& r : changed)
+    if (!FindKept(r, phase)) return false;
+  for (const Rect& r : changed) target_->ShowKept(FindKept(r, phase)->id);
+  return true;
 }
 
 void Screen::Present(const Frame& f) {

@@ -46,6 +46,10 @@ class Screen {
   // picture in the same phases is shown again from what the display kept
   // of it (a blinking cell costs one request, nothing scaled or sent).
   void Show(const Frame& f, const std::vector<Rect>& changed, uint64_t picture, RasterPhase phase);
+  // Shows again each of `changed` as drawn before for `picture` in
+  // `phase`, from what the display kept; false, with nothing shown, unless
+  // the display kept every one.
+  bool ShowKept(const std::vector<Rect>& changed, uint64_t picture, RasterPhase phase);
   // Shows all of `f` (the window was resized or uncovered, or it is new).
   void Present(const Frame& f);
   void ToggleFullscreen();
@@ -84,6 +88,8 @@ class Screen {
     RasterPhase phase;
     int id;
   };
+  // The part kept for source rectangle `r` in `phase`; null when none is.
+  const Kept* FindKept(const Rect& r, RasterPhase phase) const;
   std::vector<Kept> kept_;
   uint64_t kept_picture_ = 0;
   bool keeping_ = false;  // kept_picture_ holds

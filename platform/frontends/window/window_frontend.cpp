@@ -219,8 +219,39 @@ class WindowFrontend final : public Frontend {
       const int64_t woke = HostMonotonicUs();
       // A picture due goes the usual way, with the clock brought up first.
       if (live_.presenter().NextDue() <= woke) return;
-      if (live_.FrameDue(woke)) Draw(woke);
+      if (live_.FrameDue(woke) && !ReplayBlink(woke)) Draw(woke);
     }
+  }
+
+  // A blink of the picture shown, from one phase to another as drawn
+  // before: shown again from what the display kept, with nothing rendered.
+  // The raster catches up when it is next needed. False: draw it.
+  bool ReplayBlink(int64_t now) {
+    const Machine& picture = live_.picture();
+    if (need_present_ || picture.memory.vram_generation() != picture_vram_ ||
+        picture.video.generation() != picture_video_)
+      return false;
+    const RasterPhase phase = live_.TakeFrame(now);
+    const Blink& b = blinks_[PhaseIndex(shown_phase_)][PhaseIndex(phase)];
+    if (!b.known || !screen_.ShowKept(b.changed, picture_, phase)) return false;
+    shown_phase_ = phase;
+    raster_behind_ = true;
+    wait_.Flush();
+    return true;
+  }
+
+  static int PhaseIndex(RasterPhase p) { return p.cursor_on * 2 + p.blink_on; }
+
+  // Brings the raster to what the window shows after blinks replayed,
+  // with the picture they were of. Should the picture have moved on
+  // meanwhile (the last screen shown at once), the window is drawn whole.
+  void CatchUpRaster() {
+    if (!raster_behind_) return;
+    const Machine& picture = live_.picture();
+    if (picture.memory.vram_generation() != picture_vram_ || picture.video.generation() != picture_video_)
+      need_present_ = true;
+    dirty_.Update(picture, shown_phase_, raster_);
+    raster_behind_ = false;
   }
 
   // Takes in signals and events, and draws what is due. `look`: ask the
@@ -297,6 +328,7 @@ class WindowFrontend final : public Frontend {
   // both files for a moment.
   void Screenshot() {
     std::string saved, error;
+    CatchUpRaster();
     if (SaveScreenshot(raster_, name_, ".", saved, error)) {
       screen_.SetTitle(title_ + " - saved " + saved + " and " + FourByThreeName(saved));
     } else {
@@ -318,16 +350,25 @@ class WindowFrontend final : public Frontend {
   // Brings the raster up to the picture due and sends what changed; all
   // of it when the window was resized or uncovered.
   void Draw(int64_t now) {
+    CatchUpRaster();
     const RasterPhase phase = live_.TakeFrame(now);
     const Machine& picture = live_.picture();
     const std::vector<Rect>& changed = dirty_.Update(picture, phase, raster_);
     // A frame of the same picture differs only in its blink phases, which
-    // the screen keeps on the display.
+    // the screen keeps on the display; what each blink changes is noted
+    // for ReplayBlink.
     if (picture.memory.vram_generation() != picture_vram_ || picture.video.generation() != picture_video_) {
       picture_vram_ = picture.memory.vram_generation();
       picture_video_ = picture.video.generation();
       ++picture_;
+      for (auto& from : blinks_)
+        for (Blink& b : from) b.known = false;
+    } else if (!need_present_) {
+      Blink& b = blinks_[PhaseIndex(shown_phase_)][PhaseIndex(phase)];
+      b.changed = changed;
+      b.known = true;
     }
+    shown_phase_ = phase;
     if (need_present_)
       screen_.Present(raster_);
     else
@@ -376,6 +417,15 @@ class WindowFrontend final : public Frontend {
   int64_t next_service_us_ = 0, title_until_us_ = 0;
   // What the picture drawn last was, and its number for the screen.
   uint64_t picture_vram_ = ~0ull, picture_video_ = ~0ull, picture_ = 0;
+  // The phases last shown; whether the raster has yet to follow them.
+  RasterPhase shown_phase_{};
+  bool raster_behind_ = false;
+  // What a blink of the picture changes, from one phase to another.
+  struct Blink {
+    bool known = false;
+    std::vector<Rect> changed;
+  };
+  Blink blinks_[4][4];
 };
 
 }  // namespace
