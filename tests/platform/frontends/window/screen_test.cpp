@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
@@ -130,6 +131,14 @@ TEST_F(ScreenTest, KeptBlinkPhasesFollowTheCell) {
     ASSERT_TRUE(screen_.ReadPixels(want[i], w_, h_));
   }
   screen_.Present(frames[0]);
+  // How many pixels the window shows unlike `want`.
+  const auto wrong = [&](const std::vector<Rgb>& want) {
+    EXPECT_TRUE(screen_.ReadPixels(shown_, w_, h_));
+    if (shown_.size() != want.size()) return -1;
+    int n = 0;
+    for (size_t p = 0; p < shown_.size(); ++p) n += !Same(shown_[p], want[p]);
+    return n;
+  };
   struct Step {
     int frame;
     uint64_t picture;
@@ -139,12 +148,19 @@ TEST_F(ScreenTest, KeptBlinkPhasesFollowTheCell) {
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
     screen_.Show(frames[s.frame], {cell}, s.picture, s.frame % 2 ? off : on);
-    ASSERT_TRUE(screen_.ReadPixels(shown_, w_, h_));
-    ASSERT_EQ(shown_.size(), want[s.frame].size());
-    int wrong = 0;
-    for (size_t p = 0; p < shown_.size(); ++p) wrong += !Same(shown_[p], want[s.frame][p]);
-    EXPECT_EQ(wrong, 0) << "step " << i << ", frame " << s.frame;
+    EXPECT_EQ(wrong(want[s.frame]), 0) << "step " << i << ", frame " << s.frame;
   }
+  // A blink shown again from what was kept: only for the picture and the
+  // parts kept, and then as the frame presented whole. The window's
+  // surface keeps nothing; X11 keeps every part.
+  const char* driver = std::getenv("PC89_SCREEN_TEST_DRIVER");
+  const bool keeps = driver && std::string(driver) == "x11";
+  EXPECT_FALSE(screen_.ShowKept({cell}, 2, off)) << "a picture no longer kept";
+  EXPECT_FALSE(screen_.ShowKept({cell, Rect{0, 0, 8, 8}}, 3, off)) << "a part never kept";
+  EXPECT_FALSE(screen_.ShowKept({}, 3, off));
+  EXPECT_EQ(wrong(want[0]), 0) << "a refused blink showed something";
+  EXPECT_EQ(screen_.ShowKept({cell}, 3, off), keeps);
+  EXPECT_EQ(wrong(want[keeps ? 1 : 0]), 0);
 }
 
 }  // namespace
