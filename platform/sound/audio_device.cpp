@@ -24,7 +24,6 @@ namespace {
 
 // The recording's rate, so that the device plays the recording's very samples.
 constexpr int kWantRate = WavRecorder::kRate;
-constexpr int kBufferSamples = 512;
 
 void NoLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -82,7 +81,7 @@ struct DeviceState {
     want.freq = kWantRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kBufferSamples;
+    want.samples = kDeviceBufferSamples;
     want.callback = &DeviceState::Callback;
     want.userdata = this;
     const SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);

@@ -84,9 +84,9 @@ TEST(DeviceAndRecording, TheFlyPlaysItsRecordingFromTheFirstToneToARampedEnd) {
   const std::string dir = tmpl, wav = dir + "/fly.wav", disk = dir + "/device.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", disk.c_str(), 1);
-  // The driver sleeps this long for each 11.6 ms buffer: a device clock
+  // The driver sleeps this long for each 23.2 ms buffer: a device clock
   // somewhat slow, as the tone needs no silence to stay in time then.
-  setenv("SDL_DISKAUDIODELAY", "12", 1);
+  setenv("SDL_DISKAUDIODELAY", "24", 1);
   // The fly's tone starts after its first 2.5 s pause and never stops:
   // Ctrl-C once the device has played a good half second of it.
   const auto sounded = [&] {

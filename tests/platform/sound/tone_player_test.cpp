@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine/speaker.h"
+#include "platform/sound/audio_device.h"
 #include "platform/sound/tone_player.h"
 #include "platform/sound/wav_recorder.h"
 #include "tests/platform/sound/wav_file.h"
@@ -23,7 +24,7 @@ namespace {
 using testing::Runs;
 
 constexpr int kRate = WavRecorder::kRate;
-constexpr int kBuffer = 512;
+constexpr int kBuffer = kDeviceBufferSamples;  // as the sound device asks
 constexpr int64_t kOriginUs = 7'000'000;  // the host time of emulated time 0
 
 // What the rat and the fly sound: the rat's 1 ms beeps at 20 Hz every step,
