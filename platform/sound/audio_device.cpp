@@ -44,8 +44,9 @@ void* SilenceAlsa() {
 // changes that come meanwhile wait for it, at most this many, the oldest dropped first.
 constexpr size_t kMaxEarly = 4096;
 // Closing waits for this much silence after the last sound, so that what
-// the device still holds when it goes is silence...
-constexpr int64_t kTailUs = 20'000;
+// the device still holds when it goes (up to a buffer and what its server
+// adds) is silence...
+constexpr int64_t kTailUs = kDeviceBufferSamples * int64_t{1'000'000} / kWantRate + 20'000;
 // ... but never longer than this past the last change's time.
 constexpr int64_t kMostDrainUs = 250'000;
 
