@@ -12,9 +12,9 @@
 namespace pc89 {
 
 // The samples the device is asked to take at a time (23.2 ms). A sound
-// server queues about one such buffer for its stream, so it is how long the
-// audio thread may be held up before the server runs dry and everything
-// after is heard that much later. 512 (11.6 ms) left a few milliseconds:
+// server queues about one such buffer for its stream, and the audio thread
+// may be held up for about half of it before the server runs dry and
+// everything after is heard that much later. 512 (11.6 ms) left 6 ms:
 // where the audio thread may not raise its priority, a busy machine held it
 // up that long hundreds of times a minute, and tones came 6-16 ms late or
 // were cut.
