@@ -224,8 +224,12 @@ def main():
     pc89, yard, size = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
     cols, rows = map(int, size.split("x"))
+    for path in (pc89, yard):
+        if not os.access(path, os.X_OK):
+            sys.exit("rat_walk.py: %s is not a program that can be run: build it first (make bench)" % path)
     [(reads, key_time)] = run(pc89, cols, rows, 24.0)
-    w = walk(frames_of(reads))
+    pilot = frames_of(reads)
+    w = walk(pilot)
     if len(w) < 3 or key_time is None:
         print("  rat's walk, terminal %s: skipped: no walk seen in pc89's output" % size)
         return
@@ -234,7 +238,7 @@ def main():
     results = ["%s.%d.out" % (sched, i) for i in range(PAIRS)]
     cursor = Cursor(cols, rows)
     written = {}
-    for fr in frames_of(reads):
+    for fr in pilot:
         written[fr[0]] = cursor.cells(fr[1])
     with open(sched, "w") as f:
         for fr in w:

@@ -236,8 +236,7 @@ class WindowFrontend final : public Frontend {
     if (!b.known || !screen_.ShowKept(b.changed, picture_, phase)) return false;
     shown_phase_ = phase;
     raster_behind_ = true;
-    wait_.Flush();
-    return true;
+    return true;  // the wait it goes back to flushes the copy
   }
 
   static int PhaseIndex(RasterPhase p) { return p.cursor_on * 2 + p.blink_on; }
