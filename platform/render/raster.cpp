@@ -54,6 +54,11 @@ long RoundHalfAway(double v) {
 }
 
 void Line(Frame& f, const Rect& clip, double x0, double y0, double x1, double y1, uint8_t c) {
+  // Every point rounds to within a pixel of the ends' box: a side that
+  // passes by the area drawn has nothing to plot in it.
+  if (std::max(x0, x1) + 1 < clip.x || std::min(x0, x1) - 1 >= clip.x + clip.w || std::max(y0, y1) + 1 < clip.y ||
+      std::min(y0, y1) - 1 >= clip.y + clip.h)
+    return;
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const double t = static_cast<double>(i) / steps;

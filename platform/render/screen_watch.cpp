@@ -14,9 +14,11 @@ RasterPhase ScreenWatch::PhaseAt(const Machine& m, int64_t t) const {
 
 bool ScreenWatch::Changed(const Machine& m, int64_t t) const {
   if (!shown_) return true;
+  if (m.memory.vram_generation() != vram_ || m.video.generation() != video_ || !(m.video.marker() == marker_))
+    return true;
+  if (t >= shown_at_ && t < steady_until_) return false;
   const RasterPhase p = PhaseAt(m, t);
-  return m.memory.vram_generation() != vram_ || m.video.generation() != video_ || !(m.video.marker() == marker_) ||
-         p.blink_on != phase_.blink_on || p.cursor_on != phase_.cursor_on;
+  return p.blink_on != phase_.blink_on || p.cursor_on != phase_.cursor_on;
 }
 
 RasterPhase ScreenWatch::Show(const Machine& m, int64_t t) {
@@ -25,6 +27,8 @@ RasterPhase ScreenWatch::Show(const Machine& m, int64_t t) {
   video_ = m.video.generation();
   marker_ = m.video.marker();
   phase_ = PhaseAt(m, t);
+  shown_at_ = t;
+  steady_until_ = NextPhaseChange(m, t);
   return phase_;
 }
 

@@ -20,7 +20,10 @@ class ScreenWatch {
   explicit ScreenWatch(bool blinks_cursor = true) : blinks_cursor_(blinks_cursor) {}
 
   // The blinks count from `t0`, in the front-end's microseconds.
-  void Start(int64_t t0) { t0_ = t0; }
+  void Start(int64_t t0) {
+    t0_ = t0;
+    steady_until_ = 0;
+  }
   // The phases at time `t`, as far as they show: a blink with nothing to
   // blink counts as on, so it never asks for a frame.
   RasterPhase PhaseAt(const Machine& m, int64_t t) const;
@@ -44,6 +47,9 @@ class ScreenWatch {
   uint64_t vram_ = 0, video_ = 0;
   TurtleMarker marker_;
   RasterPhase phase_;
+  // From the frame shown until the next phase change, the phases are those
+  // shown while nothing else changes: no need to work them out.
+  int64_t shown_at_ = 0, steady_until_ = 0;
   mutable bool blinks_ = false;
   mutable uint64_t blinks_vram_ = ~0ull, blinks_video_ = ~0ull;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace pc89 {
 
@@ -36,12 +37,56 @@ void Span(int q, int count, int size, int& first, int& last) {
   first = static_cast<int>(static_cast<int64_t>(q) * size / count);
   last = std::max(first + 1, static_cast<int>(static_cast<int64_t>(q + 1) * size / count));
 }
+
+// The cell's glyph and colours from its lit sub-cells and its colour counts.
+TermCell Cell(BlockShape shape, unsigned bits, const int* count, uint8_t background) {
+  if (!bits) return TermCell{U' ', background, background};
+  int fg = -1;
+  for (int i = 0; i < 16; ++i)
+    if (count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
+  return {BlockGlyph(shape, bits), static_cast<uint8_t>(fg), background};
+}
+
+// Where every sub-cell is the same whole number of pixels (the terminal at
+// its usual sizes): no spans to work out, and a cell's row of four
+// background pixels passed over at once.
+void MapEvenRegion(const Frame& f, uint8_t background, int sub_w, int sub_h, int sub_rows, BlockShape shape, int c0,
+                   int r0, int c1, int r1, int cols, TermCell* out) {
+  const int cell_w = 2 * sub_w, cell_h = sub_rows * sub_h;
+  const uint32_t blank4 = background * 0x01010101u;
+  for (int r = r0; r < r1; ++r) {
+    for (int c = c0; c < c1; ++c) {
+      int count[16] = {};
+      unsigned bits = 0;
+      for (int y = 0; y < cell_h; ++y) {
+        const uint8_t* row = &f.pixels[static_cast<size_t>(r * cell_h + y) * f.width + static_cast<size_t>(c) * cell_w];
+        if (cell_w == 4) {
+          uint32_t four;
+          std::memcpy(&four, row, 4);
+          if (four == blank4) continue;
+        }
+        const unsigned sub_row = static_cast<unsigned>(y / sub_h) * 2;
+        for (int x = 0; x < cell_w; ++x) {
+          const uint8_t p = row[x];
+          if (p == background) continue;
+          ++count[p & 15];
+          bits |= 1u << (sub_row + (x >= sub_w));
+        }
+      }
+      out[static_cast<size_t>(r) * cols + c] = Cell(shape, bits, count, background);
+    }
+  }
+}
+
 }  // namespace
 
 void MapFrameRegion(const Frame& f, uint8_t background, int cols, int rows, BlockShape shape, int c0, int r0, int c1,
                     int r1, TermCell* out) {
   const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
   if (c0 >= c1 || r0 >= r1) return;
+  if (f.width % (2 * cols) == 0 && f.height % (sub_rows * rows) == 0)
+    return MapEvenRegion(f, background, f.width / (2 * cols), f.height / (sub_rows * rows), sub_rows, shape, c0, r0,
+                         c1, r1, cols, out);
   // The pixel columns of each sub-cell column, worked out once for all rows.
   std::vector<int> xs(static_cast<size_t>(c1 - c0) * 4);
   for (int c = c0; c < c1; ++c)
@@ -69,15 +114,7 @@ void MapFrameRegion(const Frame& f, uint8_t background, int cols, int rows, Bloc
           }
         }
       }
-      TermCell& cell = out[static_cast<size_t>(r) * cols + c];
-      if (!bits) {
-        cell = TermCell{U' ', background, background};
-        continue;
-      }
-      int fg = -1;
-      for (int i = 0; i < 16; ++i)
-        if (count[i] > 0 && (fg < 0 || count[i] > count[fg])) fg = i;
-      cell = {BlockGlyph(shape, bits), static_cast<uint8_t>(fg), background};
+      out[static_cast<size_t>(r) * cols + c] = Cell(shape, bits, count.data(), background);
     }
   }
 }

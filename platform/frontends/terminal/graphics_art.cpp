@@ -16,10 +16,12 @@ namespace {
 // a character read there, to count.
 constexpr double kMarkerTextReach = 12;
 
-bool MarkerCoversText(const TurtleMarker& t, int col, int row) {
-  return t.visible && std::fabs(t.x - (col * 8 + 3.5)) < kMarkerTextReach &&
-         std::fabs(t.y - (row * 8 + 3.5)) < kMarkerTextReach;
+// The marker covers a character when its centre is that close across and
+// down: the row is tested once, the cells across it each.
+bool MarkerNearRow(const TurtleMarker& t, int row) {
+  return t.visible && std::fabs(t.y - (row * 8 + 3.5)) < kMarkerTextReach;
 }
+bool MarkerNearCol(const TurtleMarker& t, int col) { return std::fabs(t.x - (col * 8 + 3.5)) < kMarkerTextReach; }
 
 // Two hidden markers show the same, wherever they are.
 bool SameMarker(const TurtleMarker& a, const TurtleMarker& b) { return a == b || (!a.visible && !b.visible); }
@@ -41,9 +43,8 @@ bool ShownAsText(int ch) { return !(ch <= 0 || ch == ' ' || ch == '_' || ch == 2
 
 // One cell of a row from what its video memory reads as (`ch`, RecognizeCell's
 // answer, and its colour).
-void TakeCell(RowText& text, int col, int row, int ch, uint8_t colour, const TurtleMarker& marker) {
-  // Where the marker passes over a character, its pixels are what counts.
-  const bool covered = MarkerCoversText(marker, col, row);
+// Where the marker passes over a character (`covered`), its pixels are what counts.
+void TakeCell(RowText& text, int col, int ch, uint8_t colour, bool covered) {
   text.colour[col] = colour;
   text.blank[col] = ch == ' ' && !covered;
   const bool none = !ShownAsText(ch) || covered;
@@ -89,10 +90,11 @@ void GraphicsCells(const Machine& m, int scale, std::vector<TermCell>& out) {
   MapFrameToCells(frame, colors[0], kTextCols * scale, kTextRows * scale, BlockShape::kQuadrants, out);
   for (int row = 0; row < kGraphHeight / 8; ++row) {
     RowText text;
+    const bool near = MarkerNearRow(m.video.marker(), row);
     for (int col = 0; col < kGraphCols; ++col) {
       uint8_t colour = 0;
       const int ch = RecognizeCell(m, col, row, &colour);
-      TakeCell(text, col, row, ch, colour, m.video.marker());
+      TakeCell(text, col, ch, colour, near && MarkerNearCol(m.video.marker(), col));
     }
     LayOutText(text, colors, row, scale, out);
   }
@@ -218,9 +220,10 @@ const std::vector<TermCell>& GraphicsArt::Update(const Machine& m, int scale) {
     std::copy_n(blocks_.begin() + static_cast<std::ptrdiff_t>(first), count,
                 cells_.begin() + static_cast<std::ptrdiff_t>(first));
     RowText text;
+    const bool near = MarkerNearRow(t, row);
     for (int col = 0; col < kCols; ++col) {
       const Read& r = read_[static_cast<size_t>(row * kCols + col)];
-      TakeCell(text, col, row, r.ch, r.colour, t);
+      TakeCell(text, col, r.ch, r.colour, near && MarkerNearCol(t, col));
     }
     LayOutText(text, colors, row, scale, cells_);
     std::fill_n(changed_rows_.begin() + row * scale, scale, 1);

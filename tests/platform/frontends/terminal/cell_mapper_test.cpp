@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 namespace pc89 {
@@ -139,6 +141,51 @@ TEST(CellMapper, EveryLineSurvivesAtEveryScale) {
       EXPECT_EQ(cells[static_cast<size_t>(c.row) * cols + c.col].glyph, c.glyph) << c.col;
     }
   }
+}
+
+}  // namespace
+}  // namespace pc89
+
+namespace pc89 {
+namespace {
+
+// A speckled frame of several colours, at sizes whose sub-cells are whole
+// pixels and at one whose are not, against the rule written out pixel by
+// pixel: a sub-cell is lit by any pixel not the background, and the cell
+// takes its most frequent such colour (the lowest of equals).
+TEST(CellMapper, EverySizeFollowsThePixelRule) {
+  std::mt19937 rng(7);
+  Frame f = Blank(1);
+  for (auto& p : f.pixels) p = static_cast<uint8_t>(rng() % 8 < 5 ? 1 : rng() % 4 + 2);
+  const auto span = [](int q, int count, int size, int& first, int& last) {
+    first = q * size / count;
+    last = std::max(first + 1, (q + 1) * size / count);
+  };
+  for (const BlockShape shape : {BlockShape::kQuadrants, BlockShape::kSextants})
+    for (const auto& [cols, rows] : {std::pair{80, 25}, {160, 50}, {40, 20}, {100, 30}}) {
+      SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+      const int sub_rows = shape == BlockShape::kQuadrants ? 2 : 3;
+      std::vector<TermCell> cells;
+      MapFrameToCells(f, 1, cols, rows, shape, cells);
+      for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+          int count[16] = {};
+          unsigned bits = 0;
+          for (int sy = 0; sy < sub_rows; ++sy)
+            for (int sx = 0; sx < 2; ++sx) {
+              int x0, x1, y0, y1;
+              span(c * 2 + sx, cols * 2, 320, x0, x1);
+              span(r * sub_rows + sy, rows * sub_rows, 200, y0, y1);
+              for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                  if (f.at(x, y) != 1) ++count[f.at(x, y)], bits |= 1u << (sy * 2 + sx);
+            }
+          const int fg = static_cast<int>(std::max_element(count, count + 16) - count);
+          const TermCell want = bits ? TermCell{BlockGlyph(shape, bits), static_cast<uint8_t>(fg), 1}
+                                     : TermCell{U' ', 1, 1};
+          ASSERT_EQ(cells[static_cast<size_t>(r) * cols + c], want) << c << "," << r;
+        }
+    }
 }
 
 }  // namespace
