@@ -48,7 +48,10 @@ void Video::SetCursor(int col, int row) {
   cursor_col_ = col;
   cursor_row_ = row;
   ++generation_;
-  SyncBda();
+  // Every character written moves it: only its own two bytes change.
+  uint8_t* bda = memory_.Raw();
+  bda[bda::kCursorPos] = static_cast<uint8_t>(cursor_col_);
+  bda[bda::kCursorPos + 1] = static_cast<uint8_t>(cursor_row_);
 }
 
 void Video::SetCursorShape(uint8_t start, uint8_t end) {
