@@ -17,8 +17,9 @@ frame wrote (where, which character, in which colours, read from pc89's own
 output) and their times, so the yardstick moves the cursor and changes
 colours as often as pc89's frames made the library do. In each measured run
 three pc89s then walk at once, each beside a yardstick in a terminal of its
-own, so both are measured over the same seconds of a shared machine; the
-CPU figures are over all three walks.
+own and on the same CPU as it (a CPU for each pair), so both are measured
+over the same seconds of the same core of a shared machine; the CPU figures
+are over all three walks.
 
 Usage: rat_walk.py PC89 NCURSES_CELLS COLSxROWS [RUNS]
 """
@@ -36,9 +37,11 @@ PAIRS = 3
 class Term:
     """A child in a pseudo-terminal of the given size; every read stamped."""
 
-    def __init__(self, argv, cols, rows, t0):
+    def __init__(self, argv, cols, rows, t0, cpu=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            if cpu is not None:
+                os.sched_setaffinity(0, {cpu})
             os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
             os.execvp(argv[0], argv)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -78,7 +81,11 @@ def run(pc89, cols, rows, seconds, yard=None, key_to_walk=0.0, pairs=1):
     started so that its frames fall on that pc89's walk (`key_to_walk` after
     the key), whose results are its own to write."""
     t0 = time.monotonic()
-    pcs = [Term(pc89_argv(pc89), cols, rows, t0) for _ in range(pairs)]
+    # Each pc89 and its yardstick share a CPU of their own, so that both are
+    # measured on the same core's speed, caches and neighbours.
+    cpus = sorted(os.sched_getaffinity(0)) if yard else [None]
+    cpu = [cpus[-1 - i % len(cpus)] for i in range(pairs)]
+    pcs = [Term(pc89_argv(pc89), cols, rows, t0, cpu[i]) for i in range(pairs)]
     keyed = [None] * pairs
     yards = [None] * pairs
     while time.monotonic() - t0 < seconds and all(t.open for t in pcs):
@@ -89,7 +96,7 @@ def run(pc89, cols, rows, seconds, yard=None, key_to_walk=0.0, pairs=1):
                 keyed[i] = now
             # The yardstick draws its first frame 200 ms after it starts.
             if yard and keyed[i] is not None and yards[i] is None and now >= keyed[i] + key_to_walk - 0.2:
-                yards[i] = Term(yard[i], cols, rows, t0)
+                yards[i] = Term(yard[i], cols, rows, t0, cpu[i])
         live = pcs + [y for y in yards if y and y.open]
         r, _, _ = select.select([t.fd for t in live], [], [], 0.005)
         for t in live:
