@@ -39,3 +39,13 @@ def latest_after_tick(w):
     phases = sorted(f[0] % PERIOD for f in w)
     gaps = [b - a for a, b in zip(phases, phases[1:])] + [phases[0] + PERIOD - phases[-1]]
     return PERIOD - max(gaps)
+
+
+def verdict(fps, late_ms, ratio):
+    """The walk's targets: at least 50 frames a second, none later than a
+    display period after its tick, CPU a frame at most 1.3 times the
+    yardstick's."""
+    missed = [what for what, ok in (("frames/s", fps >= 50), ("latest", late_ms <= 1000 / 60),
+                                    ("CPU ratio", ratio <= 1.3)) if not ok]
+    return "  [met]" if not missed else "  [NOT MET: %s]" % ", ".join(missed)
+

@@ -11,7 +11,7 @@ Usage: window_walk.py PC89 X_FRAMES X_RECTS [RUNS]
 """
 import os, subprocess, sys, time
 
-from walk import cpu_ns, latest_after_tick, walk
+from walk import cpu_ns, latest_after_tick, verdict, walk
 
 
 def one_run(pc89, x_frames, env):
@@ -88,10 +88,11 @@ def main():
                 print("  rat's walk, window: skipped: no window or no walk seen")
                 continue
             y = yardstick(x_rects, r[4], env) or (float("nan"),) * 3
+            ratio = r[2] / y[2] if y[2] else float("nan")
             print("  rat's walk, window, run %d: %.1f frames/s, latest %.1f ms after its tick, %.0f us CPU a frame"
                   " (%d frames, as the X server took them) | bare X client, same rectangles: %.1f frames/s,"
-                  " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f"
-                  % ((run + 1,) + r[:4] + y + (r[2] / y[2] if y[2] else float("nan"),)))
+                  " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f%s"
+                  % ((run + 1,) + r[:4] + y + (ratio, verdict(r[0], r[1], ratio))))
     finally:
         if xvfb:
             xvfb.terminate()

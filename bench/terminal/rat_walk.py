@@ -26,7 +26,7 @@ Usage: rat_walk.py PC89 NCURSES_CELLS COLSxROWS [RUNS]
 import fcntl, os, pty, re, select, struct, sys, termios, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from walk import cpu_ns, latest_after_tick, walk  # noqa: E402
+from walk import cpu_ns, latest_after_tick, verdict, walk  # noqa: E402
 
 KEY_AT, KEY = b"OPCION:", b"3\r"
 # Walks measured at once in each run, each beside its own yardstick: their sums
@@ -288,8 +288,9 @@ def main():
         ratio = cpu_us / ycpu_us if ycpu_us == ycpu_us and ycpu_us > 0 else float("nan")
         print("  rat's walk, terminal %s, run %d (%d walks at once): %.1f frames/s, latest %.1f ms after its tick,"
               " %.0f us CPU a frame (%d frames) | ncurses, same cells at the same time: %.1f frames/s,"
-              " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f"
-              % (size, n + 1, PAIRS, fps, late_ms, cpu_us, len(w), yfps, ylate_ms, ycpu_us, ratio))
+              " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f%s"
+              % (size, n + 1, PAIRS, fps, late_ms, cpu_us, len(w), yfps, ylate_ms, ycpu_us, ratio,
+                 verdict(fps, late_ms, ratio)))
     for p in [sched] + results:
         try:
             os.unlink(p)
