@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -524,14 +525,30 @@ void Terminal(const Config& c) {
 
 // ---- The window, on an X display (Xvfb when there is none) ----
 
-// A child with its own environment, no terminal; output kept in a pipe.
+// The last CPU this process may run on; -1 when that cannot be known.
+int LastCpu() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+  for (int i = CPU_SETSIZE - 1; i >= 0; --i)
+    if (CPU_ISSET(i, &set)) return i;
+  return -1;
+}
+
+// A child with its own environment, no terminal; output kept in a pipe;
+// held to CPU `cpu` when given one.
 class Child {
  public:
-  Child(const Args& args, const std::vector<std::string>& env) {
+  Child(const Args& args, const std::vector<std::string>& env, int cpu = -1) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      if (cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+      }
       const int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(fds[1], 1);
@@ -750,9 +767,11 @@ void WindowFigures(const Config& c) {
          true, Median(pc) > 0 && same > 0 && ratio <= 1.2);
 
   // The idle yardsticks run all along; each case is watched beside the
-  // software one and the bare X client blinking a cell over the same seconds.
+  // software one and the bare X client blinking a cell over the same seconds,
+  // the client and pc89 on the same CPU, so that both wake on the same core.
   Child soft_idle(software, env), gl_idle(opengl, env);
-  Child blink(c.x_blink.empty() ? Args{"sleep", "600"} : Args{c.x_blink}, env);
+  const int cpu = LastCpu();
+  Child blink(c.x_blink.empty() ? Args{"sleep", "600"} : Args{c.x_blink}, env, cpu);
   usleep(1'000'000);
   long marquee_kb = 0, peak_kb = 0;
   std::string peak_of;
@@ -760,7 +779,7 @@ void WindowFigures(const Config& c) {
     Args args = {c.pc89, "--frontend", "window", "--mute"};
     args.insert(args.end(), w.options.begin(), w.options.end());
     args.push_back(w.program);
-    Child p(args, env);
+    Child p(args, env, cpu);
     if (!TypeInto(std::string(w.program) + " - pc89", w.keys, env)) {
       Skip(w.figure, "its window did not come up");
       continue;

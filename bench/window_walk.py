@@ -5,16 +5,20 @@ shown, as the X server sees the frames (x_frames: the window's damage,
 stamped). Due times are the display's ticks (the display's own rate; Xvfb
 says 60 Hz), their phase found from the frames themselves, as in
 rat_walk.py. Beside it, the yardstick x_rects: a bare X client putting the
-same rectangles at the same times.
+same rectangles at the same times, on the same CPU, after pc89's walk.
+Three walks go at once, each on an X server (Xvfb) and a CPU of its own;
+the CPU figures are over all three (one walk, on $DISPLAY, when it is set).
 
 Usage: window_walk.py PC89 X_FRAMES X_RECTS [RUNS]
 """
-import os, subprocess, sys, time
+import os, subprocess, sys, threading, time
 
 from walk import cpu_ns, latest_after_tick, verdict, walk
 
+PAIRS = 3
 
-def one_run(pc89, x_frames, env):
+
+def one_run(pc89, x_frames, env, cpu):
     p = subprocess.Popen([x_frames, "26", "--", pc89, "--frontend", "window", "--seed", "6", "--mute", "turtle_demos"],
                          stdout=subprocess.PIPE, env=env, text=True)
     first = p.stdout.readline().split()
@@ -22,6 +26,7 @@ def one_run(pc89, x_frames, env):
         p.wait()
         return None
     window, pid = first[1], int(first[3])
+    os.sched_setaffinity(pid, {cpu})
     time.sleep(1.0)
     subprocess.run(["xdotool", "key", "--window", window, "3", "Return"], env=env)
     frames = []
@@ -44,9 +49,9 @@ def one_run(pc89, x_frames, env):
     return (len(w) - 1) / span, late * 1000, cpu, len(w), w
 
 
-def yardstick(x_rects, w, env):
+def yardstick(x_rects, w, env, cpu, tag):
     """The same rectangles at the same times: frames a second, latest, CPU a frame."""
-    sched = "/tmp/pc89-bench-rects-%d.txt" % os.getpid()
+    sched = "/tmp/pc89-bench-rects-%d-%d.txt" % (os.getpid(), tag)
     result = sched + ".out"
     width = height = 0
     with open(sched, "w") as f:
@@ -55,7 +60,8 @@ def yardstick(x_rects, w, env):
             for r in rects:
                 x, y, rw, rh = map(int, r.split(","))
                 width, height = max(width, x + rw), max(height, y + rh)
-    subprocess.run([x_rects, str(max(width, 320)), str(max(height, 200)), sched, result], env=env)
+    subprocess.run([x_rects, str(max(width, 320)), str(max(height, 200)), sched, result], env=env,
+                   preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
     try:
         f = open(result).read().split()
         n, latest, cpu = int(f[1]), int(f[3]) / 1000, int(f[5])
@@ -70,33 +76,70 @@ def yardstick(x_rects, w, env):
     return (n - 1) / (w[-1][0] - w[0][0]), latest, cpu / (n - 1)
 
 
+def pair(pc89, x_frames, x_rects, env, cpu, tag):
+    """pc89's walk, then the yardstick given its rectangles, on one CPU:
+    ((frames a second, latest, CPU a frame, frames), the same for the
+    yardstick), or None."""
+    r = one_run(pc89, x_frames, env, cpu)
+    if r is None:
+        return None
+    y = yardstick(x_rects, r[4], env, cpu, tag)
+    if y is None:
+        return None
+    return r[:4], y + (r[3],)
+
+
 def main():
     pc89, x_frames, x_rects = sys.argv[1], sys.argv[2], sys.argv[3]
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
-    env = dict(os.environ)
-    xvfb = None
-    if not env.get("DISPLAY"):
-        display = ":%d" % (90 + os.getpid() % 100)
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
-                                stderr=subprocess.DEVNULL)
-        env["DISPLAY"] = display
+    # Walks at once in each run, each on an X server and a CPU of its own
+    # (its own display only when none is given): their sums even out what one
+    # core does to one process.
+    pairs = 1 if os.environ.get("DISPLAY") else PAIRS
+    cpus = sorted(os.sched_getaffinity(0))
+    envs, servers = [], []
+    for i in range(pairs):
+        env = dict(os.environ)
+        if pairs > 1 or not env.get("DISPLAY"):
+            display = ":%d" % (100 + (os.getpid() * PAIRS + i) % 800)
+            servers.append(subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+                                            stderr=subprocess.DEVNULL))
+            env["DISPLAY"] = display
+        envs.append(env)
+    if servers:
         time.sleep(1.0)
     try:
         for run in range(runs):
-            r = one_run(pc89, x_frames, env)
-            if r is None:
+            results = [None] * pairs
+
+            def one(i):
+                # pc89 and its yardstick on the same CPU, one after the other:
+                # the same core's speed and caches for both, neither in the other's way.
+                results[i] = pair(pc89, x_frames, x_rects, envs[i], cpus[-1 - i % len(cpus)], i)
+
+            threads = [threading.Thread(target=one, args=(i,)) for i in range(pairs)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join()
+            if any(r is None for r in results):
                 print("  rat's walk, window: skipped: no window or no walk seen")
                 continue
-            y = yardstick(x_rects, r[4], env) or (float("nan"),) * 3
-            ratio = r[2] / y[2] if y[2] else float("nan")
-            print("  rat's walk, window, run %d: %.1f frames/s, latest %.1f ms after its tick, %.0f us CPU a frame"
-                  " (%d frames, as the X server took them) | bare X client, same rectangles: %.1f frames/s,"
-                  " latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f%s"
-                  % ((run + 1,) + r[:4] + y + (ratio, verdict(r[0], r[1], ratio))))
+            # The slowest frame rate, the latest frame, CPU over all the walks' frames.
+            fps, late = min(r[0][0] for r in results), max(r[0][1] for r in results)
+            cpu = sum(r[0][2] * (r[0][3] - 1) for r in results) / sum(r[0][3] - 1 for r in results)
+            yfps, ylate = min(r[1][0] for r in results), max(r[1][1] for r in results)
+            ycpu = sum(r[1][2] * (r[1][3] - 1) for r in results) / sum(r[1][3] - 1 for r in results)
+            frames = results[0][0][3]
+            ratio = cpu / ycpu if ycpu else float("nan")
+            print("  rat's walk, window, run %d (%d walks at once): %.1f frames/s, latest %.1f ms after its tick,"
+                  " %.0f us CPU a frame (%d frames, as the X server took them) | bare X client, same rectangles:"
+                  " %.1f frames/s, latest %.1f ms after its time, %.0f us CPU a frame | CPU ratio %.2f%s"
+                  % (run + 1, pairs, fps, late, cpu, frames, yfps, ylate, ycpu, ratio, verdict(fps, late, ratio)))
     finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
+        for x in servers:
+            x.terminate()
+            x.wait()
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 
 #include "platform/machine/font.h"
 #include "platform/machine/machine.h"
+#include "platform/render/scale.h"
 
 namespace pc89 {
 namespace {
@@ -94,6 +95,37 @@ TEST_F(ScreenTest, TextSmoothedAcrossKeepsEveryPixelsCentre) {
       }
     }
   }
+  EXPECT_EQ(wrong, 0);
+}
+
+// At a size that is no whole multiple either way, every pixel blends the
+// four source pixels around it as the taps say, a channel at a time: across
+// within each of two source rows, then down between them.
+TEST_F(ScreenTest, SmoothedBothWaysFollowsTheTaps) {
+  m_.video.SetMode(4);
+  m_.video.SetColorSelect(0x21);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) m_.video.SetPixel(x, y, static_cast<uint8_t>((x * 7 + y * 13 + x * y) % 4));
+  Show(1000, 750);
+  const ScalePlan plan = PlanScale(320, 200, w_, h_);
+  ASSERT_TRUE(plan.smooth);
+  const std::vector<Tap> cols = AxisTaps(320, plan.prescale_x, plan.dest.w);
+  const std::vector<Tap> rows = AxisTaps(200, plan.prescale_y, plan.dest.h);
+  const auto colors = m_.video.GraphicsColors();
+  const auto mix = [](int p, int q, int w) { return (p * (256 - w) + q * w + 128) >> 8; };
+  int wrong = 0;
+  for (int dy = 0; dy < plan.dest.h; ++dy)
+    for (int dx = 0; dx < plan.dest.w; ++dx) {
+      const Tap &c = cols[static_cast<size_t>(dx)], &r = rows[static_cast<size_t>(dy)];
+      const auto channel = [&](int sy, auto of) {
+        const int p = of(kCgaPalette[colors[m_.video.Pixel(c.a, sy)]]);
+        return c.w == 0 ? p : mix(p, of(kCgaPalette[colors[m_.video.Pixel(c.b, sy)]]), c.w);
+      };
+      const auto want = [&](auto of) { return r.w == 0 ? channel(r.a, of) : mix(channel(r.a, of), channel(r.b, of), r.w); };
+      const Rgb& got = At(plan.dest.x + dx, plan.dest.y + dy);
+      wrong += got.r != want([](const Rgb& k) { return int{k.r}; }) || got.g != want([](const Rgb& k) { return int{k.g}; }) ||
+               got.b != want([](const Rgb& k) { return int{k.b}; });
+    }
   EXPECT_EQ(wrong, 0);
 }
 
