@@ -796,7 +796,10 @@ void WindowFigures(const Config& c) {
     const std::string beside = Fmt("idle software SDL2 window: %.3f %%", pct_of(soft_idle, y0)) +
                                (c.x_blink.empty() ? ""
                                                   : Fmt(", bare X client blinking a cell: %.3f %%", blink_pct) +
-                                                        (w.idle_text && blink_pct > 0 ? Fmt(" (%.2fx)", pct / blink_pct) : "")) +
+                                                        (w.idle_text && blink_pct > 0
+                                                             ? Fmt(" (%.2fx; target <= 1.2x: ", pct / blink_pct) +
+                                                                   (pct / blink_pct <= 1.2 ? "met)" : "NOT MET)")
+                                                             : "")) +
                                (w.target_pct > 0 ? Fmt("; target <= %.2f %%", w.target_pct) : std::string());
     Report(w.figure, alive ? Fmt("%.3f %%", pct) : "(program ended)", beside, w.target_pct > 0,
            alive && pct <= w.target_pct);
