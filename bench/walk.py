@@ -48,4 +48,3 @@ def verdict(fps, late_ms, ratio):
     missed = [what for what, ok in (("frames/s", fps >= 50), ("latest", late_ms <= 1000 / 60),
                                     ("CPU ratio", ratio <= 1.3)) if not ok]
     return "  [met]" if not missed else "  [NOT MET: %s]" % ", ".join(missed)
-

@@ -42,8 +42,8 @@ struct RowText {
 bool ShownAsText(int ch) { return !(ch <= 0 || ch == ' ' || ch == '_' || ch == 255 || (ch >= 0xB0 && ch <= 0xDF)); }
 
 // One cell of a row from what its video memory reads as (`ch`, RecognizeCell's
-// answer, and its colour).
-// Where the marker passes over a character (`covered`), its pixels are what counts.
+// answer, and its colour). Where the marker passes over a character
+// (`covered`), its pixels are what counts.
 void TakeCell(RowText& text, int col, int ch, uint8_t colour, bool covered) {
   text.colour[col] = colour;
   text.blank[col] = ch == ' ' && !covered;
