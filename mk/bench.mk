@@ -24,8 +24,8 @@ bench:
 	  $$([ -x build-bench/bench/sdl_blue_window ] && echo --sdl-yardstick build-bench/bench/sdl_blue_window) \
 	  $$([ -x build-bench/bench/x_blink_cell ] && echo --x-blink build-bench/bench/x_blink_cell) \
 	  --web web/dist --web-script bench/web_figures.mjs --window $(BENCH_WINDOW) --runs $(BENCH_RUNS)
-	@echo "== the rat's walk in the terminal, three at once, each beside ncurses writing the same cells at the same times (a first walk, then $(BENCH_WALK_RUNS) runs of about 25 s)"
+	@echo "== the rat's walk in the terminal, three at once, each beside ncurses writing the same cells at the same times on a CPU of their own (a first walk, then $(BENCH_WALK_RUNS) runs of about 25 s)"
 	@for size in 80x25 200x60; do bench/terminal/rat_walk.py build-bench/tools/pc89/pc89 build-bench/bench/ncurses_cells $$size $(BENCH_WALK_RUNS); done
-	@echo "== the rat's walk in the window, beside a bare X client putting the same rectangles at the same times"
+	@echo "== the rat's walk in the window, three at once, each on an Xvfb and a CPU of its own, then a bare X client putting the same rectangles at the same times there"
 	@if [ -x build-bench/bench/x_frames ]; then bench/window_walk.py build-bench/tools/pc89/pc89 build-bench/bench/x_frames \
 	  build-bench/bench/x_rects $(BENCH_WALK_RUNS); else echo "  skipped: no x_frames (libxdamage-dev)"; fi
