@@ -31,7 +31,8 @@ check:
 # Only what the demo runs: no tests, no benchmarks.
 demo: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target turtle_demos
-	@$(BUILD_DIR)/turtle/turtle_demos
+	@# Ctrl-C (the PC's Ctrl-Break) ends it with 255: the user's own end, not a failure of make.
+	@$(BUILD_DIR)/turtle/turtle_demos || [ $$? -eq 255 ]
 
 sanitize:
 	@tools/setup-deps.sh build check
